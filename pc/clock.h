@@ -1,0 +1,52 @@
+// The PC's clock: a monotonic count for the machine's own timing, the local time of day for the
+// programs, and the one place where the machine waits.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+namespace pc {
+
+using Micros = std::chrono::microseconds;
+
+struct TimeOfDay {
+  int hours;
+  int minutes;
+  int seconds;
+  int hundredths;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Micros now() = 0;  // monotonic
+  virtual TimeOfDay time_of_day() = 0;
+  // Waits until one of `fds` is readable or `bound` has passed, whichever comes first.
+  virtual void wait(std::span<const int> fds, Micros bound) = 0;
+};
+
+// The system clock: local time of day, waiting with ppoll.
+class SystemClock final : public Clock {
+ public:
+  Micros now() override;
+  TimeOfDay time_of_day() override;
+  void wait(std::span<const int> fds, Micros bound) override;
+};
+
+// A clock that moves only when waited on: every wait advances it by its bound. Tests run the PC
+// model on it, so time limits, pauses and midnight are exact and instant.
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(TimeOfDay start);
+  Micros now() override { return now_; }
+  TimeOfDay time_of_day() override;
+  void wait(std::span<const int> fds, Micros bound) override;
+  void advance(Micros by) { now_ += by; }
+
+ private:
+  Micros day_start_;  // time of day at now() == 0
+  Micros now_{0};
+};
+
+}  // namespace pc

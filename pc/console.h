@@ -1,0 +1,56 @@
+// The console: text out, clear screen, cursor position.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void write(std::string_view text) = 0;
+  virtual void clear() = 0;
+  virtual void move_to(int column, int row) = 0;  // from 1 at the top left
+};
+
+// Standard output, written through at once. On a terminal clear and move_to use the terminal's
+// control sequences; when standard output is not a terminal they write nothing, so a redirected run
+// gives plain lines.
+class TerminalConsole final : public Console {
+ public:
+  TerminalConsole();
+  void write(std::string_view text) override;
+  void clear() override;
+  void move_to(int column, int row) override;
+
+ private:
+  bool terminal_;
+};
+
+// For tests: keeps everything written, and an 80 by 25 text screen as a PC would show it.
+class CapturedConsole final : public Console {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  CapturedConsole();
+  void write(std::string_view text) override;
+  void clear() override;
+  void move_to(int column, int row) override;
+
+  const std::string& transcript() const { return transcript_; }
+  std::string row(int row) const;  // from 1, trailing blanks removed
+
+ private:
+  void put(char c);
+  void scroll();
+
+  std::string transcript_;
+  std::array<std::string, kRows> screen_;
+  int column_ = 0;  // from 0
+  int row_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,40 @@
+// The PC's end of the keyboard cable. Bytes go to the QX one at a time; what comes back is read
+// without waiting (the machine waits on fd() through its clock).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Line {
+ public:
+  virtual ~Line() = default;
+  // Puts one byte on the line towards the QX.
+  virtual void send(uint8_t byte) = 0;
+  // Appends every byte that has arrived from the QX, without waiting.
+  virtual void receive(std::vector<uint8_t>& out) = 0;
+  // Readable when bytes arrive; -1 when there is nothing to watch.
+  virtual int fd() const { return -1; }
+  // Presses the user's keys (set-2 bytes of one key action) on the keyboard behind the QX. False
+  // when no keyboard is behind this line: the keys then go straight into the keyboard buffer.
+  virtual bool press(std::span<const uint8_t> /*set2*/) { return false; }
+  // True when the bytes arrive in set 1 already (a real 8042 translated them).
+  virtual bool translated() const { return false; }
+};
+
+// Nothing on the line: no byte is acknowledged and nothing is typed.
+class NoLine final : public Line {
+ public:
+  void send(uint8_t) override {}
+  void receive(std::vector<uint8_t>&) override {}
+};
+
+// The line chosen by QX_LINE (see connect.cpp). Problems are told in one line on standard error,
+// and the program then runs with nothing on the line.
+std::unique_ptr<Line> connect_line(const std::string& program_path);
+
+}  // namespace pc

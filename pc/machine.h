@@ -1,0 +1,65 @@
+// The PC behind the platform operations: keyboard controller, BIOS keyboard handler, clock,
+// console and the user's keyboard, joined to the QX by a Line.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/line.h"
+#include "ps2/ps2.h"
+
+namespace pc {
+
+class UserKeys;
+
+class Machine {
+ public:
+  // How long one poll of the platform waits for the line at most: well under the clock's hundredth,
+  // so no timed loop notices it, long enough that polling costs no processor.
+  static constexpr Micros kPollBound{500};
+  // How long a byte written to the data port keeps the controller's input buffer full: the time to
+  // clock eleven bits out on the line.
+  static constexpr Micros kByteOut{1000};
+
+  Machine(Clock& clock, Line& line, Console& console, UserKeys* user_keys = nullptr);
+
+  // Keyboard controller.
+  uint8_t read_kbc_status();
+  void write_kbc_data(uint8_t byte);
+
+  // BIOS data area and keyboard buffer; the polling calls take in what the line has brought.
+  Bios& bios() { return bios_; }
+  bool ack_flag_set();
+  bool kbhit();
+  int getch();  // waits for a key
+
+  TimeOfDay read_clock();
+  Console& console() { return console_; }
+  Clock& clock() { return clock_; }
+
+  // Waits at most `bound` for the line or the user's keys, then hands everything that has come to
+  // the keyboard controller and the BIOS.
+  void pump(Micros bound = kPollBound);
+
+ private:
+  void from_line(uint8_t byte);
+
+  Clock& clock_;
+  Line& line_;
+  Console& console_;
+  UserKeys* user_keys_;
+  Bios bios_;
+  ps2::Translator translator_;        // the 8042's, for bytes from the line
+  ps2::Translator direct_translator_;  // for the user's keys when no keyboard is behind the line
+  Micros input_full_until_{0};
+  std::vector<uint8_t> arrived_;
+};
+
+// The machine the platform operations act on.
+void install(Machine* machine);
+Machine& machine();
+
+}  // namespace pc

@@ -1,0 +1,91 @@
+// The QX as seen from its two cables: the computer side of the keyboard line and the keyboard
+// behind it. A pure model with no clock of its own: every call says what time it is, and what the
+// QX sends to the computer is queued with the time it is due. The daemon (qxsim serve) drives it on
+// the real clock, the PC test harness on a virtual one.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qxsim {
+
+using Micros = std::chrono::microseconds;
+
+struct Options {
+  int model = 40;                 // inputs of the model: 40 or 64
+  std::string firmware = "1.03";  // the four version characters of the revision reply
+  bool hex_upper = false;         // hex digits typed as capitals (with Shift)
+  bool needs_ack = false;         // drop a byte that arrives before the previous one was ACKed
+};
+
+// One byte of line traffic: '>' PC to QX, '<' QX to PC, and what it means where known.
+struct TraceLine {
+  char direction;
+  uint8_t byte;
+  std::string meaning;
+};
+
+struct Status {
+  int model;
+  std::string firmware;
+  uint8_t com_stat;  // RAM 16
+  bool aux1_high;    // PORT A bit 3: AUX1 driven high
+  bool aux2_hi_z;    // PORT A bit 4: AUX2 released (open drain, high impedance)
+  uint8_t leds;      // keyboard LEDs as the last 0xED set them (ps2::kLed* bits)
+  std::vector<int> active_inputs;  // as labelled on the QX
+  bool silent;
+};
+
+class Device {
+ public:
+  explicit Device(Options options = {});
+
+  const Options& options() const { return options_; }
+
+  // Powers the QX off and on: RAM to its start values, outputs low, inputs released, the keyboard
+  // behind it reset, the trace emptied. The EEPROM keeps its contents.
+  void reset();
+
+  // ---- The computer side of the line.
+  // A byte the PC puts on the line at `now`.
+  void receive(uint8_t byte, Micros now);
+  // When the next byte for the PC is due; nothing when none is queued.
+  std::optional<Micros> next_due() const;
+  // Every byte due for the PC by `now`, in order. Bytes of one key action (Shift and the key) are
+  // due together, so a caller that asks at the due time gets them in one piece.
+  std::vector<uint8_t> take_due(Micros now);
+
+  // ---- The keyboard behind the QX.
+  // The keyboard sends these set-2 bytes, one key action after the other at a keyboard's pace (a
+  // prefix E0, E1 or F0 goes with the byte after it).
+  void keyboard_send(std::span<const uint8_t> set2, Micros now);
+  // Each character pressed and released on the keyboard, Shift around capitals and shifted
+  // characters. Characters no key types are skipped.
+  void type(std::string_view text, Micros now);
+
+  // ---- The QX's inputs, numbered as labelled on the QX, 0 to 63.
+  void set_input(int n, bool active, Micros now);
+
+  // ---- Direct access, not through the line.
+  uint8_t peek(int address) const;  // 0 to 511; 256 up is high RAM
+  void poke(int address, uint8_t value, Micros now);
+  uint8_t eeprom(int index) const;  // 0 to 63
+  void set_eeprom(int index, uint8_t value);
+  // A silent QX still acknowledges every byte but types nothing.
+  void set_silent(bool silent);
+  Status status() const;
+  std::span<const TraceLine> trace() const;
+
+ private:
+  Options options_;
+  // (the model's state: RAM, EEPROM, the command in progress, the output queue, the keyboard
+  // behind the QX, the inputs, the trace)
+};
+
+}  // namespace qxsim
