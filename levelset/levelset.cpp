@@ -1,0 +1,67 @@
+#include "levelset/levelset.h"
+
+#include <cstdint>
+
+#include "qxio/qxio.h"
+
+char revision[8] = "V2.00";
+
+namespace {
+
+// RAM address 5, "PORT A": bit 2 LOAD, bit 3 AUX1 (driven low or high), bit 4 AUX2 (open drain:
+// pulled low or left floating). The level's bit 0 goes to AUX1 and its bit 1 to AUX2; LOAD is
+// always set and DATA, CLOCK and bits 5 to 7 are cleared.
+constexpr char port_a = 5;
+constexpr int16_t port_a_load = 0x04;
+constexpr int16_t level_shift = 3;
+constexpr int16_t highest_level = 3;
+
+constexpr int16_t syntax_error = 16;
+
+constexpr const char* usage_lines[] = {
+    "\nSyntax error - AUX output not set",
+    "\nLEVELSET 0  for AUX1 low  & AUX2 low\n",
+    "LEVELSET 1  for AUX1 high & AUX2 low\n",
+    "LEVELSET 2  for AUX1 low  & AUX2 HI-Z\n",
+    "LEVELSET 3  for AUX1 high & AUX2 HI-Z\n\n",
+    "The pin closest to AUX label is AUX1.\n",
+    "The middle pin is ground.\n",
+    "and the last pin is AUX2 (open drain output).\n",
+};
+
+}  // namespace
+
+void error_message() {
+  for (const char* line : usage_lines) con_printf("%s", line);
+}
+
+int levelset_main(int argc, char* argv[]) {
+  // Checked before the switches are read, so a bare LEVELSET shows only the usage text.
+  if (argc < 2) {
+    error_message();
+    return syntax_error;
+  }
+  set_io_parameters(argc, argv);
+  if (verbose) {
+    con_printf("\nLEVELSET program revision %s", revision);
+    con_printf("\nQXIO program revision %s", IOrevision);
+    con_printf("\nACK time limit is %d0 mS", ack_time_limit);
+  }
+
+  // The first argument that is no switch is the level; only its first character counts.
+  int i = 1;
+  while (i < argc && argv[i][0] == '-') ++i;
+  if (i == argc) {
+    error_message();
+    return syntax_error;
+  }
+  int16_t cval = argv[i][0] - '0';
+  if (cval < 0 || cval > highest_level) {
+    error_message();
+    return syntax_error;
+  }
+
+  if (quiet == 0) con_printf("\nSetting AUX output to %d", cval);
+  write_ram(port_a, static_cast<char>((cval << level_shift) | port_a_load));
+  return 0;
+}

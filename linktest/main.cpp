@@ -1,0 +1,4 @@
+#include "linktest/linktest.h"
+#include "pc/run.h"
+
+int main(int argc, char* argv[]) { return pc::run_program(argc, argv, linktest_main); }
