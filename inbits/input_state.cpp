@@ -1,0 +1,77 @@
+// The QX's input state read: command 0xA4, answered with 'Z', one hex digit pair per eight inputs
+// (bit 7 of the first byte is bit position 0; a 0 bit is an active input) and 'Z' again.
+#include "inbits/inbits.h"
+#include "qxio/qxio.h"
+
+namespace {
+
+constexpr char input_state_command = static_cast<char>(0xA4);
+// Each reply character is waited for this long, in hundredths.
+constexpr int16_t time_limit = 50;
+constexpr int16_t inputs_per_byte = 8;
+constexpr int16_t weighted_positions = 64;
+
+// 'Z' or 'z' opens and closes the data.
+bool marker(char key) { return (key | 0x20) == 'z'; }
+
+}  // namespace
+
+int16_t ascii2dec(char text) {
+  if (text >= '0' && text <= '9') return static_cast<int16_t>(text - '0');
+  if (text >= 'A' && text <= 'F') return static_cast<int16_t>(text - 'A' + 10);
+  if (text >= 'a' && text <= 'f') return static_cast<int16_t>(text - 'a' + 10);
+  return -1;
+}
+
+void eight_bit(int16_t bits, int16_t number) {
+  for (int16_t i = 0; i < inputs_per_byte; ++i) {
+    int16_t position = static_cast<int16_t>(number + 7 - i);
+    if (bits % 2 == 0 && position >= 0 && position < weighted_positions)
+      G_total = static_cast<int16_t>(G_total + G_value[position]);
+    bits = static_cast<int16_t>(bits / 2);
+  }
+}
+
+int16_t get_static() {
+  int16_t error = 0;
+  // A key typed before the command would be taken for part of the reply.
+  if (kbhit()) getch();
+  write_port(input_state_command);
+
+  // getkey's character is signed: anything below 1 is a time-out.
+  char key;
+  do {
+    key = getkey(time_limit);
+    if (key < 1) {
+      ++error;
+      break;
+    }
+  } while (!marker(key));
+
+  int16_t number = 0;
+  for (;;) {
+    key = getkey(time_limit);
+    if (key < 1) {
+      ++error;
+      break;
+    }
+    if (marker(key)) break;
+    int16_t high = ascii2dec(key);
+    key = getkey(time_limit);
+    if (key < 1) {
+      ++error;
+      break;
+    }
+    // An end marker after an odd digit: the half byte is dropped.
+    if (marker(key)) break;
+    int16_t low = ascii2dec(key);
+    // A garbled digit spoils the whole read, or a wrong ID would pass for a good one. The rest of
+    // the reply is still taken in, so that it does not end up in the keyboard buffer.
+    if (high < 0 || low < 0)
+      ++error;
+    else
+      eight_bit(static_cast<int16_t>(16 * high + low), number);
+    number = static_cast<int16_t>(number + inputs_per_byte);
+  }
+  return error ? -1 : number;
+}

@@ -1,0 +1,4 @@
+#include "inbits/inbits.h"
+#include "pc/run.h"
+
+int main(int argc, char* argv[]) { return pc::run_program(argc, argv, inbits_main); }
