@@ -7,6 +7,10 @@
 #include <deque>
 #include <optional>
 
+namespace ps2 {
+struct Key;
+}
+
 namespace pc {
 
 class Bios {
@@ -32,7 +36,7 @@ class Bios {
   uint8_t& shift_state() { return shift_state_; }  // 0040:0017
   uint8_t& flags() { return flags_; }              // 0040:0097
 
-  bool has_key() const { return !buffer_.empty(); }
+  bool has_key() const { return !buffer_.empty() || pending_scan_.has_value(); }
   // The next character, as getch gives it: an extended key gives 0 and, on the next call, its scan
   // code.
   std::optional<uint8_t> take_char();
@@ -42,7 +46,7 @@ class Bios {
     uint8_t ascii;
     uint8_t scan;
   };
-  void key_press(uint8_t code, bool extended);
+  void key_press(const ps2::Key& key);
 
   uint8_t shift_state_ = 0;
   uint8_t flags_ = 0;

@@ -1,1 +1,54 @@
-// (being written)
+#include "pc/clock.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+constexpr Micros kDay = std::chrono::hours(24);
+
+TimeOfDay split(Micros since_midnight) {
+  auto hundredths = since_midnight.count() / 10000;
+  return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
+                   static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+}
+
+}  // namespace
+
+Micros SystemClock::now() {
+  return std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+TimeOfDay SystemClock::time_of_day() {
+  auto wall = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  auto fraction = std::chrono::duration_cast<Micros>(wall.time_since_epoch()) % std::chrono::seconds(1);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
+                   static_cast<int>(fraction.count() / 10000)};
+}
+
+void SystemClock::wait(std::span<const int> fds, Micros bound) {
+  std::vector<pollfd> watched;
+  for (int fd : fds) watched.push_back(pollfd{fd, POLLIN, 0});
+  timespec timeout{static_cast<time_t>(bound.count() / 1000000),
+                   static_cast<long>(bound.count() % 1000000 * 1000)};
+  // An interrupted wait simply ends early: every caller polls again.
+  ppoll(watched.data(), watched.size(), &timeout, nullptr);
+}
+
+VirtualClock::VirtualClock(TimeOfDay start)
+    : day_start_(std::chrono::hours(start.hours) + std::chrono::minutes(start.minutes) +
+                 std::chrono::seconds(start.seconds) + std::chrono::milliseconds(start.hundredths * 10)) {}
+
+TimeOfDay VirtualClock::time_of_day() { return split((day_start_ + now_) % kDay); }
+
+void VirtualClock::wait(std::span<const int>, Micros bound) { now_ += bound; }
+
+}  // namespace pc

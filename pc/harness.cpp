@@ -1,1 +1,143 @@
-// (being written)
+#include "pc/harness.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pc/line.h"
+#include "ps2/ps2.h"
+#include "qxio/qxio.h"
+
+namespace pc {
+
+namespace {
+
+// Pace of what a test has arrive from the line: one byte a millisecond, as on the cable.
+constexpr Micros kInjectedByte{1000};
+
+struct Timed {
+  Micros when;
+  std::function<void()> action;
+};
+
+// The line of the bench: the QX model in-process, on the virtual clock.
+class BenchLine final : public Line {
+ public:
+  BenchLine(VirtualClock& clock, qxsim::Device& qx, bool present)
+      : clock_(clock), qx_(qx), present_(present) {}
+
+  void send(uint8_t byte) override {
+    if (present_) qx_.receive(byte, clock_.now());
+    if (script_) script_(byte);
+  }
+
+  void receive(std::vector<uint8_t>& out) override {
+    run_due_actions();
+    if (present_) {
+      auto due = qx_.take_due(clock_.now());
+      out.insert(out.end(), due.begin(), due.end());
+    }
+    while (!injected_.empty() && injected_.front().first <= clock_.now()) {
+      out.push_back(injected_.front().second);
+      injected_.erase(injected_.begin());
+    }
+  }
+
+  bool press(std::span<const uint8_t> set2) override {
+    if (!present_) return false;
+    qx_.keyboard_send(set2, clock_.now());
+    return true;
+  }
+
+  void at(Micros when, std::function<void()> action) {
+    actions_.push_back(Timed{when, std::move(action)});
+    std::stable_sort(actions_.begin(), actions_.end(),
+                     [](const Timed& a, const Timed& b) { return a.when < b.when; });
+  }
+
+  void inject(const std::vector<uint8_t>& bytes) {
+    Micros when = std::max(clock_.now(), injected_.empty() ? Micros{0} : injected_.back().first);
+    for (uint8_t byte : bytes) injected_.emplace_back(when += kInjectedByte, byte);
+  }
+
+  void on_sent(std::function<void(uint8_t)> script) { script_ = std::move(script); }
+
+ private:
+  void run_due_actions() {
+    while (!actions_.empty() && actions_.front().when <= clock_.now()) {
+      auto action = std::move(actions_.front().action);
+      actions_.erase(actions_.begin());
+      action();
+    }
+  }
+
+  VirtualClock& clock_;
+  qxsim::Device& qx_;
+  bool present_;
+  std::vector<Timed> actions_;
+  std::vector<std::pair<Micros, uint8_t>> injected_;
+  std::function<void(uint8_t)> script_;
+};
+
+}  // namespace
+
+struct Harness::Impl {
+  explicit Impl(const Setup& setup)
+      : clock(setup.start), qx(setup.qx), line(clock, qx, setup.qx_present), machine(clock, line, console) {}
+
+  VirtualClock clock;
+  qxsim::Device qx;
+  BenchLine line;
+  CapturedConsole console;
+  Machine machine;
+};
+
+Harness::Harness() : Harness(Setup{}) {}
+
+Harness::Harness(Setup setup) : impl_(std::make_unique<Impl>(setup)) { install(&impl_->machine); }
+
+Harness::~Harness() { install(nullptr); }
+
+qxsim::Device& Harness::qx() { return impl_->qx; }
+Machine& Harness::machine() { return impl_->machine; }
+VirtualClock& Harness::clock() { return impl_->clock; }
+Micros Harness::now() { return impl_->clock.now(); }
+
+void Harness::at(Micros when, std::function<void()> action) { impl_->line.at(when, std::move(action)); }
+
+void Harness::on_sent(std::function<void(uint8_t)> script) { impl_->line.on_sent(std::move(script)); }
+
+void Harness::qx_types(std::string_view chars) {
+  std::vector<uint8_t> bytes;
+  for (char c : chars) {
+    auto press = ps2::press_codes(c);
+    auto release = ps2::release_codes(c);
+    bytes.insert(bytes.end(), press.begin(), press.end());
+    bytes.insert(bytes.end(), release.begin(), release.end());
+  }
+  impl_->line.inject(bytes);
+}
+
+void Harness::line_sends(std::vector<uint8_t> set2) { impl_->line.inject(set2); }
+
+void Harness::user_types(std::string_view text) {
+  for (char c : text) {
+    impl_->machine.press_user_key(ps2::press_codes(c));
+    impl_->machine.press_user_key(ps2::release_codes(c));
+  }
+}
+
+const std::string& Harness::output() const { return impl_->console.transcript(); }
+
+std::string Harness::screen_row(int row) const { return impl_->console.row(row); }
+
+int Harness::run(int (*program)(int, char**), std::initializer_list<std::string_view> args) {
+  reset_io_globals();
+  std::vector<std::string> words(args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return program(static_cast<int>(words.size()), argv.data());
+}
+
+}  // namespace pc

@@ -35,6 +35,6 @@ class NoLine final : public Line {
 
 // The line chosen by QX_LINE (see connect.cpp). Problems are told in one line on standard error,
 // and the program then runs with nothing on the line.
-std::unique_ptr<Line> connect_line(const std::string& program_path);
+std::unique_ptr<Line> connect_line();
 
 }  // namespace pc

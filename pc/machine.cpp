@@ -1,1 +1,82 @@
-// (being written)
+#include "pc/machine.h"
+
+#include <algorithm>
+
+#include "pc/user_keys.h"
+
+namespace pc {
+
+namespace {
+Machine* installed = nullptr;
+}
+
+void install(Machine* machine) { installed = machine; }
+
+Machine& machine() { return *installed; }
+
+Machine::Machine(Clock& clock, Line& line, Console& console, UserKeys* user_keys)
+    : clock_(clock), line_(line), console_(console), user_keys_(user_keys) {}
+
+uint8_t Machine::read_kbc_status() {
+  Micros left = input_full_until_ - clock_.now();
+  pump(std::clamp(left, Micros{0}, kPollBound));
+  return clock_.now() < input_full_until_ ? kbc_input_full : 0;
+}
+
+void Machine::write_kbc_data(uint8_t byte) {
+  line_.send(byte);
+  input_full_until_ = clock_.now() + kByteOut;
+}
+
+bool Machine::ack_flag_set() {
+  pump();
+  return (bios_.flags() & Bios::kAckReceived) != 0;
+}
+
+bool Machine::kbhit() {
+  pump(bios_.has_key() ? Micros{0} : kPollBound);
+  return bios_.has_key();
+}
+
+int Machine::getch() {
+  while (!bios_.has_key()) pump();
+  return *bios_.take_char();
+}
+
+TimeOfDay Machine::read_clock() {
+  pump();
+  return clock_.time_of_day();
+}
+
+void Machine::press_user_key(std::span<const uint8_t> set2) {
+  if (line_.press(set2)) return;
+  // No keyboard behind the line: the key goes straight to the BIOS, as a keyboard on the port would
+  // deliver it.
+  for (uint8_t byte : set2)
+    if (auto code = direct_translator_.feed(byte)) bios_.on_byte(*code);
+}
+
+void Machine::pump(Micros bound) {
+  int fds[2];
+  std::size_t watched = 0;
+  if (line_.fd() >= 0) fds[watched++] = line_.fd();
+  if (user_keys_ != nullptr && user_keys_->fd() >= 0) fds[watched++] = user_keys_->fd();
+  if (bound > Micros{0}) clock_.wait(std::span<const int>(fds, watched), bound);
+
+  arrived_.clear();
+  line_.receive(arrived_);
+  for (uint8_t byte : arrived_) from_line(byte);
+
+  if (user_keys_ != nullptr && user_keys_->fd() >= 0)
+    for (const auto& action : user_keys_->take()) press_user_key(action);
+}
+
+void Machine::from_line(uint8_t byte) {
+  if (line_.translated()) {
+    bios_.on_byte(byte);
+  } else if (auto code = translator_.feed(byte)) {
+    bios_.on_byte(*code);
+  }
+}
+
+}  // namespace pc

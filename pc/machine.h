@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pc/bios.h"
@@ -10,6 +11,7 @@
 #include "pc/console.h"
 #include "pc/line.h"
 #include "ps2/ps2.h"
+#include "qxio/qxio.h"
 
 namespace pc {
 
@@ -39,6 +41,10 @@ class Machine {
   TimeOfDay read_clock();
   Console& console() { return console_; }
   Clock& clock() { return clock_; }
+
+  // A key action of the user (set-2 bytes of one press or release): pressed on the keyboard behind
+  // the QX where the line has one, else handed to the BIOS directly.
+  void press_user_key(std::span<const uint8_t> set2);
 
   // Waits at most `bound` for the line or the user's keys, then hands everything that has come to
   // the keyboard controller and the BIOS.
