@@ -1,6 +1,6 @@
-// Facts of the PC keyboard line that both ends use: the line's command and answer bytes, the keys of
-// a US PC keyboard with their set-2 and set-1 codes, the key and Shift state that types each ASCII
-// character, and the 8042's translation of set 2 into set 1.
+// Facts of the PC keyboard line that both ends use: the line's command and answer bytes, the keys
+// of a US PC keyboard with their set-2 and set-1 codes, the key and Shift state that types each
+// ASCII character, and the 8042's translation of set 2 into set 1.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ inline constexpr uint8_t kLedCaps = 0x04;
 
 // What a key does for the BIOS besides typing a character.
 enum class Role : uint8_t {
-  plain,         // types a character or, with no ASCII, gives 0 and its scan code
+  plain,  // types a character or, with no ASCII, gives 0 and its scan code
   left_shift,
   right_shift,
   ctrl,
@@ -47,6 +47,9 @@ struct Key {
   char plain;             // ASCII typed without Shift, 0 for none
   char shifted;           // ASCII typed with Shift, 0 for none
   Role role;
+  // On the numeric keypad. KP0-KP9 and KP. carry their digit or '.': the BIOS types it when Num
+  // Lock differs from Shift and treats the key as its cursor key otherwise.
+  bool keypad = false;
 };
 
 // Every key of the table, in no particular order.
