@@ -1,1 +1,98 @@
-// (being written)
+// The QX's RAM commands: writes of the low and the high 256 bytes, reads with retries, and a write
+// checked by reading it back.
+#include "qxio/internal.h"
+#include "qxio/qxio.h"
+
+namespace {
+
+// Command bytes. A write is followed by the address and the two nibbles of the value, each byte
+// acknowledged on its own; a read by the address, after which the QX types two hex digits.
+constexpr auto ram_write_command = static_cast<char>(0xAD);
+#ifndef QXIO_NO_HIGH_RAM
+constexpr auto high_ram_write_command = static_cast<char>(0xA3);
+#endif
+constexpr auto ram_read_command = static_cast<char>(0xAC);
+
+constexpr int16_t read_attempts = 3;
+constexpr int16_t retry_pause = 5;  // hundredths
+
+// Firmware before 1.03 needs a breath before and after a read. QXsoftware is 0 until the revision
+// has been read, so an unknown QX gets the pauses too.
+constexpr int16_t paced_below = 103;
+
+void write_command(char command, const char* area, char address, char data) {
+  if (IOverbose) con_printf("\nWriting %d into %s location %d...", data, area, address);
+  write_port(command);
+  write_port(address);
+  write_port(static_cast<char>((static_cast<uint8_t>(data) >> 4) & 0x0F));
+  write_port(static_cast<char>(data & 0x0F));
+  if (IOverbose) con_printf("  Done");
+}
+
+// One typed hex digit: 0 to 15, -1 when none came in time, -2 for a character that is no digit.
+int16_t read_digit(int16_t time_limit) {
+  char key = getkey(time_limit);
+  if (key == 0) return -1;
+  int16_t value = hex_digit(key);
+  return value < 0 ? int16_t{-2} : value;
+}
+
+}  // namespace
+
+void write_ram(char address, char data) { write_command(ram_write_command, "RAM", address, data); }
+
+#ifndef QXIO_NO_HIGH_RAM
+void write_high_ram(char address, char data) {
+  write_command(high_ram_write_command, "HIGH RAM", address, data);
+}
+#endif
+
+int16_t single_pass_read_ram(char address, int16_t time_limit) {
+  if (QXsoftware < paced_below) wait(1);
+  write_port(ram_read_command);
+  // Whatever is in the buffer now is not the reply.
+  clear_held_keys();
+  flush_keyboard();
+  clear_held_keys();
+  write_port(address);
+  int16_t high = read_digit(time_limit);
+  if (high < 0) return high;
+  int16_t low = read_digit(time_limit);
+  if (low < 0) return low;
+  if (QXsoftware < paced_below) wait(1);
+  return static_cast<int16_t>(high * 16 + low);
+}
+
+int16_t read_ram(char address, int16_t time_limit) {
+  int16_t value = -1;
+  for (int16_t attempt = 0; attempt < read_attempts; ++attempt) {
+    if (IOverbose) con_printf("\nReading RAM location %d..", address);
+    value = single_pass_read_ram(address, time_limit);
+    if (value >= 0) break;
+    wait(retry_pause);
+    if (IOverbose) con_printf("..Retry..");
+  }
+  if (IOverbose) {
+    if (value >= 0) {
+      con_printf("Data is %d ", value);
+    } else {
+      con_printf("Failed");
+    }
+  }
+  return value;
+}
+
+int16_t write_verify_ram(char address, char data, int16_t time_limit, int16_t mask) {
+  if (IOverbose) con_printf("\nStarting a RAM write verify");
+  write_ram(address, data);
+  int16_t r_data = read_ram(address, time_limit);
+  int16_t result = r_data;
+  if (r_data >= 0) {
+    // The byte read back is 0 to 255, so it is compared with the byte that was sent, not with its
+    // sign-extended value: a mask wider than 8 bits must not fail every value from 128 up.
+    auto sent = static_cast<int16_t>(static_cast<uint8_t>(data));
+    result = ((r_data ^ sent) & mask) == 0 ? int16_t{0} : int16_t{-3};
+  }
+  if (IOverbose) con_printf(result != 0 ? "\nWrite verify failed" : "\nWrite verify Passed");
+  return result;
+}

@@ -1,0 +1,85 @@
+// MEMPOKE: writes the address/value pairs of its command line into the QX's RAM. Addresses 256 to
+// 511 are the QX's high RAM, 0 to 255 there. Pairs go out in order and the first bad one stops the
+// run, so every pair before it stays written.
+#include "mempoke/mempoke.h"
+
+#include <cstring>
+
+#include "qxio/qxio.h"
+
+namespace {
+
+const char revision[] = "V2.00a";
+
+constexpr int16_t max_digits = 3;
+constexpr int16_t last_address = 511;
+constexpr int16_t first_high_address = 256;
+constexpr int16_t last_data = 255;
+
+constexpr int exit_ok = 0;
+constexpr int exit_rejected = 16;
+
+int usage() {
+  con_printf("\nSyntax error - ");
+  con_printf("\nMEMPOKE program\n");
+  con_printf("\nSyntax is MEMPOKE a1 d1 a2 d2\n");
+  con_printf("Where a1..an are addresses and\n");
+  con_printf("and d1..dn are data values to be written\n");
+  return exit_rejected;
+}
+
+}  // namespace
+
+int16_t getvalue(const char* pNumber, int16_t maxdigits) {
+  size_t numdigits = std::strlen(pNumber);
+  if (numdigits > static_cast<size_t>(maxdigits)) {
+    con_printf("\nToo many digits");
+    return -1;
+  }
+  // Only a plain decimal number names a location: a typo must not write somewhere else.
+  if (numdigits == 0) return -1;
+  int16_t total = 0;
+  for (size_t i = 0; i < numdigits; ++i) {
+    char c = pNumber[i];
+    if (c < '0' || c > '9') return -1;
+    total = static_cast<int16_t>(total * 10 + (c - '0'));
+  }
+  return total;
+}
+
+int mempoke_main(int argc, char* argv[]) {
+  // Switches count here: they have not been read yet.
+  if (argc < 3) return usage();
+  set_io_parameters(argc, argv);
+  if (verbose) {
+    con_printf("\nMEMPOKE program revision %s", revision);
+    con_printf("\nQXIO program revision %s", IOrevision);
+    con_printf("\nACK time limit is %d0 mS", ack_time_limit);
+  }
+  int index = 1;
+  for (;;) {
+    // Switches stand where an address would; they are already applied.
+    while (index < argc && argv[index][0] == '-') ++index;
+    if (index >= argc) break;
+    if (index + 1 >= argc) return usage();  // an address with no value after it
+    // Both are parsed before either is tested, so each too-long one says so.
+    int16_t address = getvalue(argv[index], max_digits);
+    int16_t data = getvalue(argv[index + 1], max_digits);
+    if (address < 0 || address > last_address) {
+      con_printf("\nAddress error");
+      return exit_rejected;
+    }
+    if (data < 0 || data > last_data) {
+      con_printf("\nData error");
+      return exit_rejected;
+    }
+    con_printf("\nWriting %d to location %d", data, address);
+    if (address < first_high_address) {
+      write_ram(static_cast<char>(address), static_cast<char>(data));
+    } else {
+      write_high_ram(static_cast<char>(address - first_high_address), static_cast<char>(data));
+    }
+    index += 2;
+  }
+  return exit_ok;
+}
