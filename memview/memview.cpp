@@ -1,0 +1,94 @@
+#include "memview/memview.h"
+
+#include <cstdio>
+
+#include "memview/log.h"
+#include "memview/register_map.h"
+#include "qxio/qxio.h"
+
+char revision[8] = "V1.22";
+
+namespace {
+
+// Addresses above this one are never read: the table names a few microcontroller registers up
+// there, but they are not part of the dump.
+constexpr int16_t last_address = 221;
+// Entries per screen column; the columns are this many characters apart.
+constexpr int16_t column_height = 20;
+constexpr int16_t column_width = 20;
+
+bool named(int16_t address) { return RAM[address][name_column][0] != '\0'; }
+
+// Ends a run whose log went wrong.
+int16_t file_error() {
+  con_printf("\nFile error");
+  return 1;
+}
+
+}  // namespace
+
+void printhex(int16_t decimal) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  con_printf("%c%c", digits[(decimal >> 4) & 0x0F], digits[decimal & 0x0F]);
+}
+
+int16_t program() {
+  int16_t dataptr[256];
+  for (auto& value : dataptr) value = -1;
+
+  con_printf("\n\nDumping RAM data...\n\n");
+  const int16_t time_limit = 50;
+  clrscr();
+  while (kbhit()) getch();
+
+  int16_t num_displayed = 0;
+  for (int16_t address = 0; address <= last_address; ++address) {
+    if (!named(address)) continue;
+    const int16_t in = read_ram(static_cast<char>(address), time_limit);
+    // The read comes first, so a trace of it stands where the previous entry left the cursor.
+    gotoxy(num_displayed / column_height * column_width + 1, num_displayed % column_height + 1);
+    ++num_displayed;
+    con_printf("RAM %3d holds ", address);
+    if (in < 0) {
+      con_printf("\nTimeout Error1");
+      return 1;
+    }
+    dataptr[address] = in;
+    printhex(in);
+    con_printf("\n");
+  }
+
+  // The log is opened before the error flags are cleared: a log that cannot be written must not
+  // cost the flags, which exist nowhere else.
+  FILE* logfile = open_log();
+  if (logfile != nullptr) {
+    write_ram(FREAK_L, 0);
+    write_ram(FREAK_H, 0);
+  }
+  con_printf("\nAppending file %s", log_name);
+  if (logfile == nullptr) return file_error();
+
+  for (int16_t address = 0; address <= last_address; ++address) {
+    if (!named(address)) continue;
+    if (log_register(logfile, address, dataptr[address]) != 0) {
+      close_log(logfile);
+      return file_error();
+    }
+  }
+  // The empty line that separates one run's report from the next.
+  const bool written = log_printf(logfile, "\n") == 0;
+  if (close_log(logfile) != 0 || !written) return file_error();
+  return 0;
+}
+
+int memview_main(int argc, char* argv[]) {
+  set_io_parameters(argc, argv);
+  set_names();
+  const int16_t stat = program();
+  if (verbose) con_printf("\nMEMVIEW program revision %s", revision);
+  if (verbose) con_printf("   QXIO program revision %s", IOrevision);
+  if (verbose) con_printf("\nACK time limit is %d0 mS", ack_time_limit);
+  con_printf("\nPress any key to exit");
+  getch();
+  return stat;
+}

@@ -1,0 +1,16 @@
+// MEMVIEW: reads every named RAM address of the QX, shows the values in columns, clears the QX's
+// error flags and appends a decoded report to its log.
+#pragma once
+
+#include <cstdint>
+
+extern char revision[8];
+
+// The entry point: 0 when the dump and the log succeeded, 1 otherwise.
+int memview_main(int argc, char* argv[]);
+
+// The whole dump: 0 when every named address was read and the log was written, else 1.
+int16_t program();
+
+// The low 8 bits of `decimal` as two upper-case hex digits, high digit first.
+void printhex(int16_t decimal);

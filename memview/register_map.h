@@ -1,0 +1,22 @@
+// The QX's RAM as MEMVIEW knows it: for each address, the register's name and the texts of its
+// eight bits.
+//
+// RAM[a][8] is the name of address a, RAM[a][g] the text of bit g (the bit of value 2 to the power
+// g). Every cell refers to a text, an empty one where nothing is named. A bit text that begins with
+// a space is a flag: an event or error, reported only while its bit is set. Any other bit text
+// names the bit, which is reported with its value.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int16_t bit_columns = 8;
+inline constexpr int16_t name_column = 8;
+
+extern const char* RAM[256][9];
+
+// Fills RAM: the named registers with their texts, every other cell with an empty text.
+void set_names();
+
+// The error-flag registers, cleared once they have been read.
+inline constexpr int16_t FREAK_L = 12;
+inline constexpr int16_t FREAK_H = 13;
