@@ -47,8 +47,9 @@ struct Key {
   char plain;             // ASCII typed without Shift, 0 for none
   char shifted;           // ASCII typed with Shift, 0 for none
   Role role;
-  // On the numeric keypad. KP0-KP9 and KP. carry their digit or '.': the BIOS types it when Num
-  // Lock differs from Shift and treats the key as its cursor key otherwise.
+  // On the numeric keypad, so never used to type a character for the QX. KP0-KP9 and KP. carry
+  // their digit or '.' in both columns: the BIOS types it when Num Lock differs from Shift and
+  // takes the key for the cursor key it doubles as otherwise.
   bool keypad = false;
 };
 
