@@ -8,9 +8,6 @@ namespace pc {
 
 namespace {
 
-// Set-1 codes of the keypad keys whose meaning follows Num Lock: 7 8 9 - 4 5 6 + 1 2 3 0 .
-constexpr uint8_t kKeypadFirst = 0x47;
-constexpr uint8_t kKeypadLast = 0x53;
 // Set-1 codes of the Shift keys, which some keyboards send with an E0 prefix around extended keys
 // (a "fake shift"); the BIOS ignores those.
 constexpr uint8_t kLeftShiftCode = 0x2A;
@@ -101,7 +98,10 @@ void Bios::key_press(const ps2::Key& key) {
   } else if (shift_state_ & kCtrl) {
     if (std::isalpha(static_cast<unsigned char>(key.plain)))
       ascii = static_cast<char>(key.plain & 0x1F);
-  } else if (!key.extended && key.set1 >= kKeypadFirst && key.set1 <= kKeypadLast) {
+  } else if (key.keypad && !key.extended &&
+             (std::isdigit(static_cast<unsigned char>(key.plain)) || key.plain == '.')) {
+    // The keypad's digits and point follow Num Lock (Shift reverses it); without it they are the
+    // cursor keys, which give 0 and their scan code.
     bool digits = ((shift_state_ & kNumLock) != 0) != shift;
     ascii = digits ? key.plain : 0;
   } else if (std::isalpha(static_cast<unsigned char>(key.plain))) {

@@ -1,6 +1,6 @@
 // The BIOS keyboard handler (INT 9) and the BIOS data-area bytes it keeps: it takes the set-1
-// bytes the 8042 hands over, sets the ACK flag on 0xFA, tracks Shift, Ctrl, Alt and the lock keys in
-// the shift-state byte, and puts the character of each key press into the keyboard buffer.
+// bytes the 8042 hands over, sets the ACK flag on 0xFA, tracks Shift, Ctrl, Alt and the lock keys
+// in the shift-state byte, and puts the character of each key press into the keyboard buffer.
 #pragma once
 
 #include <cstdint>

@@ -29,7 +29,8 @@ TimeOfDay SystemClock::time_of_day() {
   std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
   std::tm local{};
   localtime_r(&seconds, &local);
-  auto fraction = std::chrono::duration_cast<Micros>(wall.time_since_epoch()) % std::chrono::seconds(1);
+  auto fraction =
+      std::chrono::duration_cast<Micros>(wall.time_since_epoch()) % std::chrono::seconds(1);
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
                    static_cast<int>(fraction.count() / 10000)};
 }
@@ -45,7 +46,8 @@ void SystemClock::wait(std::span<const int> fds, Micros bound) {
 
 VirtualClock::VirtualClock(TimeOfDay start)
     : day_start_(std::chrono::hours(start.hours) + std::chrono::minutes(start.minutes) +
-                 std::chrono::seconds(start.seconds) + std::chrono::milliseconds(start.hundredths * 10)) {}
+                 std::chrono::seconds(start.seconds) +
+                 std::chrono::milliseconds(start.hundredths * 10)) {}
 
 TimeOfDay VirtualClock::time_of_day() { return split((day_start_ + now_) % kDay); }
 

@@ -1,8 +1,8 @@
 // Chooses the line from QX_LINE:
 //   unset or empty   the per-user simulator, started when none is listening;
 //   a Unix socket    the simulator listening there;
-//   a char device    a real QX through serio_raw (QX_SERIO_TRANSLATED=0 for the port's direct mode);
-//   none             nothing on the line.
+//   a char device    a real QX through serio_raw (QX_SERIO_TRANSLATED=0 for the port's direct
+//   mode); none             nothing on the line.
 // Whatever goes wrong is told in one line on standard error, and the program then runs with nothing
 // on the line: its own time-outs and messages tell the rest.
 #include <fcntl.h>
@@ -38,7 +38,8 @@ std::unique_ptr<Line> simulator(const std::string& path, SocketLine::Outcome& ou
   std::string why;
   auto line = SocketLine::open(path, outcome, why);
   if (line) return line;
-  if (outcome == SocketLine::Outcome::busy) return nothing("the QX line " + path + " is busy: another program holds it");
+  if (outcome == SocketLine::Outcome::busy)
+    return nothing("the QX line " + path + " is busy: another program holds it");
   if (outcome == SocketLine::Outcome::nobody_listening) return nullptr;
   return nothing("cannot use the QX simulator on " + path + ": " + why);
 }
@@ -49,7 +50,8 @@ bool start_simulator(const std::string& socket_path, std::string& why) {
   auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   auto qxsim = (error ? std::filesystem::path() : self.parent_path()) / "qxsim";
   if (!std::filesystem::exists(qxsim)) {
-    why = "no QX simulator is running on " + socket_path + " and there is no qxsim beside this program";
+    why = "no QX simulator is running on " + socket_path +
+          " and there is no qxsim beside this program";
     return false;
   }
   std::string program = qxsim.string();
@@ -60,7 +62,8 @@ bool start_simulator(const std::string& socket_path, std::string& why) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t pid;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+  int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     why = "cannot run " + program + ": " + std::strerror(spawned);
@@ -101,14 +104,16 @@ std::unique_ptr<Line> connect_line() {
   if (S_ISCHR(info.st_mode)) {
     const char* translated = std::getenv("QX_SERIO_TRANSLATED");
     std::string why;
-    auto line = SerioLine::open(path, translated == nullptr || std::strcmp(translated, "0") != 0, why);
+    auto line =
+        SerioLine::open(path, translated == nullptr || std::strcmp(translated, "0") != 0, why);
     if (line) return line;
     return nothing(why);
   }
   if (S_ISSOCK(info.st_mode)) {
     SocketLine::Outcome outcome;
     if (auto line = simulator(path, outcome)) return line;
-    return nothing("no QX simulator is listening on " + path + " (start one with: qxsim start --socket " + path + ")");
+    return nothing("no QX simulator is listening on " + path +
+                   " (start one with: qxsim start --socket " + path + ")");
   }
   return nothing("QX_LINE=" + path + " is neither a socket nor a character device");
 }

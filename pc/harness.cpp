@@ -83,7 +83,10 @@ class BenchLine final : public Line {
 
 struct Harness::Impl {
   explicit Impl(const Setup& setup)
-      : clock(setup.start), qx(setup.qx), line(clock, qx, setup.qx_present), machine(clock, line, console) {}
+      : clock(setup.start),
+        qx(setup.qx),
+        line(clock, qx, setup.qx_present),
+        machine(clock, line, console) {}
 
   VirtualClock clock;
   qxsim::Device qx;
@@ -103,9 +106,13 @@ Machine& Harness::machine() { return impl_->machine; }
 VirtualClock& Harness::clock() { return impl_->clock; }
 Micros Harness::now() { return impl_->clock.now(); }
 
-void Harness::at(Micros when, std::function<void()> action) { impl_->line.at(when, std::move(action)); }
+void Harness::at(Micros when, std::function<void()> action) {
+  impl_->line.at(when, std::move(action));
+}
 
-void Harness::on_sent(std::function<void(uint8_t)> script) { impl_->line.on_sent(std::move(script)); }
+void Harness::on_sent(std::function<void(uint8_t)> script) {
+  impl_->line.on_sent(std::move(script));
+}
 
 void Harness::qx_types(std::string_view chars) {
   std::vector<uint8_t> bytes;

@@ -58,7 +58,7 @@ class Machine {
   Console& console_;
   UserKeys* user_keys_;
   Bios bios_;
-  ps2::Translator translator_;        // the 8042's, for bytes from the line
+  ps2::Translator translator_;         // the 8042's, for bytes from the line
   ps2::Translator direct_translator_;  // for the user's keys when no keyboard is behind the line
   Micros input_full_until_{0};
   std::vector<uint8_t> arrived_;

@@ -10,7 +10,8 @@
 
 namespace pc {
 
-std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, bool translated, std::string& why) {
+std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, bool translated,
+                                           std::string& why) {
   int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     int error = errno;

@@ -13,7 +13,8 @@ namespace pc {
 class SerioLine final : public Line {
  public:
   // Opens the device node; on failure `why` holds one line saying which node, why, and what to do.
-  static std::unique_ptr<SerioLine> open(const std::string& path, bool translated, std::string& why);
+  static std::unique_ptr<SerioLine> open(const std::string& path, bool translated,
+                                         std::string& why);
   ~SerioLine() override;
 
   void send(uint8_t byte) override;

@@ -75,7 +75,8 @@ std::unique_ptr<SocketLine> SocketLine::open(const std::string& path, Outcome& o
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     int error = errno;
     close(fd);
-    outcome = (error == ENOENT || error == ECONNREFUSED) ? Outcome::nobody_listening : Outcome::failed;
+    outcome =
+        (error == ENOENT || error == ECONNREFUSED) ? Outcome::nobody_listening : Outcome::failed;
     why = std::strerror(error);
     return nullptr;
   }
@@ -90,7 +91,8 @@ std::unique_ptr<SocketLine> SocketLine::open(const std::string& path, Outcome& o
   auto reply = nlohmann::json::parse(answer, nullptr, false);
   if (!reply.is_object() || !reply.value("ok", false)) {
     close(fd);
-    std::string error = reply.is_object() ? reply.value("error", std::string("refused")) : "garbled answer";
+    std::string error =
+        reply.is_object() ? reply.value("error", std::string("refused")) : "garbled answer";
     outcome = error == qxsim::kBusy ? Outcome::busy : Outcome::failed;
     why = error;
     return nullptr;
@@ -104,7 +106,9 @@ SocketLine::~SocketLine() {
   if (fd_ >= 0) close(fd_);
 }
 
-void SocketLine::send(uint8_t byte) { write_frame(qxsim::kFramePc, std::span<const uint8_t>(&byte, 1)); }
+void SocketLine::send(uint8_t byte) {
+  write_frame(qxsim::kFramePc, std::span<const uint8_t>(&byte, 1));
+}
 
 bool SocketLine::press(std::span<const uint8_t> set2) {
   if (fd_ < 0) return false;
@@ -135,7 +139,8 @@ void SocketLine::receive(std::vector<uint8_t>& out) {
 }
 
 void SocketLine::lost(const char* why) {
-  std::fprintf(stderr, "qxio: lost the QX simulator on %s (%s); going on with nothing on the line\n",
+  std::fprintf(stderr,
+               "qxio: lost the QX simulator on %s (%s); going on with nothing on the line\n",
                path_.c_str(), why);
   close(fd_);
   fd_ = -1;

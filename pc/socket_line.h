@@ -13,7 +13,8 @@ class SocketLine final : public Line {
   enum class Outcome { connected, nobody_listening, busy, failed };
 
   // Connects and asks for the line. On anything but `connected`, `why` says what happened.
-  static std::unique_ptr<SocketLine> open(const std::string& path, Outcome& outcome, std::string& why);
+  static std::unique_ptr<SocketLine> open(const std::string& path, Outcome& outcome,
+                                          std::string& why);
   ~SocketLine() override;
 
   void send(uint8_t byte) override;

@@ -21,17 +21,17 @@ struct Sequence {
   std::string_view key;
 };
 constexpr std::array kSequences{
-    Sequence{"[A", "Up"},     Sequence{"[B", "Down"},     Sequence{"[C", "Right"},
-    Sequence{"[D", "Left"},   Sequence{"[H", "Home"},     Sequence{"[F", "End"},
-    Sequence{"OA", "Up"},     Sequence{"OB", "Down"},     Sequence{"OC", "Right"},
-    Sequence{"OD", "Left"},   Sequence{"OH", "Home"},     Sequence{"OF", "End"},
-    Sequence{"[1~", "Home"},  Sequence{"[2~", "Insert"},  Sequence{"[3~", "Delete"},
-    Sequence{"[4~", "End"},   Sequence{"[5~", "PageUp"},  Sequence{"[6~", "PageDown"},
-    Sequence{"OP", "F1"},     Sequence{"OQ", "F2"},       Sequence{"OR", "F3"},
-    Sequence{"OS", "F4"},     Sequence{"[11~", "F1"},     Sequence{"[12~", "F2"},
-    Sequence{"[13~", "F3"},   Sequence{"[14~", "F4"},     Sequence{"[15~", "F5"},
-    Sequence{"[17~", "F6"},   Sequence{"[18~", "F7"},     Sequence{"[19~", "F8"},
-    Sequence{"[20~", "F9"},   Sequence{"[21~", "F10"},    Sequence{"[23~", "F11"},
+    Sequence{"[A", "Up"},    Sequence{"[B", "Down"},    Sequence{"[C", "Right"},
+    Sequence{"[D", "Left"},  Sequence{"[H", "Home"},    Sequence{"[F", "End"},
+    Sequence{"OA", "Up"},    Sequence{"OB", "Down"},    Sequence{"OC", "Right"},
+    Sequence{"OD", "Left"},  Sequence{"OH", "Home"},    Sequence{"OF", "End"},
+    Sequence{"[1~", "Home"}, Sequence{"[2~", "Insert"}, Sequence{"[3~", "Delete"},
+    Sequence{"[4~", "End"},  Sequence{"[5~", "PageUp"}, Sequence{"[6~", "PageDown"},
+    Sequence{"OP", "F1"},    Sequence{"OQ", "F2"},      Sequence{"OR", "F3"},
+    Sequence{"OS", "F4"},    Sequence{"[11~", "F1"},    Sequence{"[12~", "F2"},
+    Sequence{"[13~", "F3"},  Sequence{"[14~", "F4"},    Sequence{"[15~", "F5"},
+    Sequence{"[17~", "F6"},  Sequence{"[18~", "F7"},    Sequence{"[19~", "F8"},
+    Sequence{"[20~", "F9"},  Sequence{"[21~", "F10"},   Sequence{"[23~", "F11"},
     Sequence{"[24~", "F12"},
 };
 
@@ -113,7 +113,8 @@ UserKeys::UserKeys(int fd) : fd_(fd) {
   mode.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, restore_and_reraise);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+    std::signal(signal_number, restore_and_reraise);
   tcsetattr(fd, TCSANOW, &mode);
 }
 

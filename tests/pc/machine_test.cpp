@@ -1,0 +1,88 @@
+#include "pc/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A line whose far end is the test.
+class TestLine final : public pc::Line {
+ public:
+  explicit TestLine(bool translated = false) : translated_(translated) {}
+  void send(uint8_t byte) override { sent.push_back(byte); }
+  void receive(std::vector<uint8_t>& out) override {
+    out.insert(out.end(), arriving.begin(), arriving.end());
+    arriving.clear();
+  }
+  bool translated() const override { return translated_; }
+
+  std::vector<uint8_t> sent;
+  std::vector<uint8_t> arriving;
+
+ private:
+  bool translated_;
+};
+
+struct MachineTest : testing::Test {
+  pc::VirtualClock clock{pc::TimeOfDay{12, 0, 0, 0}};
+  TestLine line;
+  pc::CapturedConsole console;
+  pc::Machine machine{clock, line, console};
+};
+
+TEST_F(MachineTest, InputBufferStaysFullWhileTheByteGoesOut) {
+  machine.write_kbc_data(0xAD);
+  EXPECT_EQ(line.sent, std::vector<uint8_t>{0xAD});
+  auto start = clock.now();
+  EXPECT_NE(machine.read_kbc_status() & kbc_input_full, 0);
+  while (machine.read_kbc_status() & kbc_input_full) {
+  }
+  EXPECT_EQ(clock.now() - start, pc::Machine::kByteOut);
+}
+
+TEST_F(MachineTest, SetTwoFromTheLineIsTranslatedBeforeTheBios) {
+  line.arriving = {0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12, 0xFA};
+  ASSERT_TRUE(machine.kbhit());
+  EXPECT_EQ(machine.getch(), 'A');
+  EXPECT_FALSE(machine.kbhit());
+  EXPECT_TRUE(machine.ack_flag_set());
+}
+
+TEST(Machine, ATranslatedLineGoesStraightToTheBios) {
+  pc::VirtualClock clock{pc::TimeOfDay{12, 0, 0, 0}};
+  TestLine line(true);
+  pc::CapturedConsole console;
+  pc::Machine machine{clock, line, console};
+  line.arriving = {0x1E, 0x9E};
+  EXPECT_EQ(machine.getch(), 'a');
+}
+
+TEST_F(MachineTest, TheUsersKeysGoToTheBufferWhenNoKeyboardIsBehindTheLine) {
+  machine.press_user_key(std::vector<uint8_t>{0x1C});
+  machine.press_user_key(std::vector<uint8_t>{0xF0, 0x1C});
+  EXPECT_EQ(machine.getch(), 'a');
+  EXPECT_TRUE(line.sent.empty());
+}
+
+TEST_F(MachineTest, PollingWaitsOnTheLineInsteadOfSpinning) {
+  auto start = clock.now();
+  EXPECT_FALSE(machine.kbhit());
+  EXPECT_EQ(clock.now() - start, pc::Machine::kPollBound);
+  line.arriving = {0x1C};
+  start = clock.now();
+  EXPECT_TRUE(machine.kbhit());
+  EXPECT_TRUE(machine.kbhit());  // a waiting key costs no wait
+  EXPECT_EQ(clock.now() - start, pc::Machine::kPollBound);
+}
+
+TEST(VirtualClock, TimeOfDayWrapsAtMidnight) {
+  pc::VirtualClock clock{pc::TimeOfDay{23, 59, 59, 95}};
+  clock.advance(60ms);
+  auto t = clock.time_of_day();
+  EXPECT_EQ(t.hours * 360000 + t.minutes * 6000 + t.seconds * 100 + t.hundredths, 1);
+}
+
+}  // namespace

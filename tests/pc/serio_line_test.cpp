@@ -1,0 +1,128 @@
+// The serio_raw line against a stand-in for the device node: a pseudo-terminal whose other end runs
+// the QX model behind the 8042's translation (or without it, as in the port's direct mode).
+#include "pc/serio_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "ps2/ps2.h"
+#include "qxio/qxio.h"
+#include "qxsim/device.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SerioStandIn {
+ public:
+  explicit SerioStandIn(bool translated) : translated_(translated) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    path_ = ptsname(master_);
+    // No line discipline between the two ends: bytes pass as they are, as through serio_raw.
+    int slave = open(path_.c_str(), O_RDWR | O_NOCTTY);
+    termios mode;
+    tcgetattr(slave, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(slave, TCSANOW, &mode);
+    held_slave_ = slave;
+    worker_ = std::thread([this] { serve(); });
+  }
+  ~SerioStandIn() {
+    running_ = false;
+    worker_.join();
+    close(held_slave_);
+    close(master_);
+  }
+  const std::string& path() const { return path_; }
+  template <typename F>
+  auto with_qx(F f) {
+    std::lock_guard lock(mutex_);
+    return f(qx_);
+  }
+
+ private:
+  void serve() {
+    pc::SystemClock clock;
+    ps2::Translator translator;
+    while (running_) {
+      pollfd readable{master_, POLLIN, 0};
+      poll(&readable, 1, 1);
+      std::lock_guard lock(mutex_);
+      uint8_t byte;
+      while ((readable.revents & POLLIN) && read(master_, &byte, 1) == 1) {
+        qx_.receive(byte, clock.now());
+        readable.revents = 0;
+        pollfd again{master_, POLLIN, 0};
+        if (poll(&again, 1, 0) > 0) readable.revents = again.revents;
+      }
+      for (uint8_t out : qx_.take_due(clock.now())) {
+        if (!translated_) {
+          (void)!write(master_, &out, 1);
+        } else if (auto code = translator.feed(out)) {
+          (void)!write(master_, &*code, 1);
+        }
+      }
+    }
+  }
+
+  bool translated_;
+  int master_ = -1;
+  int held_slave_ = -1;
+  std::string path_;
+  std::mutex mutex_;
+  qxsim::Device qx_;
+  std::atomic<bool> running_{true};
+  std::thread worker_;
+};
+
+class SerioLine : public testing::TestWithParam<bool> {};
+
+TEST_P(SerioLine, CarriesTheLinkCore) {
+  SerioStandIn stand_in(GetParam());
+  std::string why;
+  auto line = pc::SerioLine::open(stand_in.path(), GetParam(), why);
+  ASSERT_TRUE(line) << why;
+  pc::SystemClock clock;
+  pc::CapturedConsole console;
+  pc::Machine machine(clock, *line, console);
+  pc::install(&machine);
+  reset_io_globals();
+
+  IOverbose = 1;
+  write_ram(29, 50);
+  EXPECT_EQ(console.transcript(), "\nWriting 50 into RAM location 29...@#$@#$@#$@#$  Done");
+  IOverbose = 0;
+  EXPECT_EQ(stand_in.with_qx([](qxsim::Device& qx) { return qx.peek(29); }), 50);
+
+  stand_in.with_qx([](qxsim::Device& qx) {
+    qx.poke(30, 0xC8, std::chrono::microseconds(0));
+    return 0;
+  });
+  EXPECT_EQ(read_ram(30, 50), 200);
+  pc::install(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SerioLine, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "translated" : "direct"; });
+
+TEST(SerioLineOpen, SaysWhichNodeAndWhatToDo) {
+  std::string why;
+  EXPECT_FALSE(pc::SerioLine::open("/dev/serio_raw_missing", true, why));
+  EXPECT_EQ(why,
+            "cannot open /dev/serio_raw_missing: No such file or directory; bind serio_raw to the "
+            "keyboard port first (see the README)");
+}
+
+}  // namespace
