@@ -1,0 +1,134 @@
+// LEVELSET on the test bench: the byte it leaves in PORT A, the pins the QX drives from it, and
+// the usage text for every syntax error, with nothing sent then.
+#include "levelset/levelset.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/harness.h"
+
+namespace {
+
+constexpr int port_a = 5;
+
+const std::string usage =
+    "\nSyntax error - AUX output not set"
+    "\nLEVELSET 0  for AUX1 low  & AUX2 low\n"
+    "LEVELSET 1  for AUX1 high & AUX2 low\n"
+    "LEVELSET 2  for AUX1 low  & AUX2 HI-Z\n"
+    "LEVELSET 3  for AUX1 high & AUX2 HI-Z\n\n"
+    "The pin closest to AUX label is AUX1.\n"
+    "The middle pin is ground.\n"
+    "and the last pin is AUX2 (open drain output).\n";
+
+const std::string verbose_lines =
+    "\nLEVELSET program revision V2.00"
+    "\nQXIO program revision V2.00"
+    "\nACK time limit is 60 mS";
+
+// The bench takes a command line as an initializer list; the tables hold up to two arguments.
+int run_levelset(pc::Harness& bench, const std::vector<std::string_view>& args) {
+  switch (args.size()) {
+    case 0:
+      return bench.run(levelset_main, {"levelset"});
+    case 1:
+      return bench.run(levelset_main, {"levelset", args[0]});
+    case 2:
+      return bench.run(levelset_main, {"levelset", args[0], args[1]});
+  }
+  ADD_FAILURE() << "table rows take up to two arguments";
+  return -1;
+}
+
+std::vector<uint8_t> sent_to_qx(pc::Harness& bench) {
+  std::vector<uint8_t> bytes;
+  for (const auto& line : bench.qx().trace())
+    if (line.direction == '>') bytes.push_back(line.byte);
+  return bytes;
+}
+
+struct LevelCase {
+  std::vector<std::string_view> args;  // after the program's name
+  uint8_t port_a;
+  bool aux1_high;
+  bool aux2_hi_z;
+  std::string output;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  for (auto a : c.args) *os << '[' << a << ']';
+}
+
+class LevelsetSets : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(LevelsetSets, WritesTheWholeOfPortAAndTheQxDrivesThePins) {
+  const LevelCase& c = GetParam();
+  pc::Harness bench;
+  // DATA, CLOCK and bits 5 to 7 set, LOAD clear: every run rewrites all of them.
+  bench.qx().poke(port_a, 0xFB, bench.now());
+
+  EXPECT_EQ(run_levelset(bench, c.args), 0);
+  EXPECT_EQ(bench.output(), c.output);
+  EXPECT_EQ(bench.qx().peek(port_a), c.port_a);
+  const auto status = bench.qx().status();
+  EXPECT_EQ(status.aux1_high, c.aux1_high);
+  EXPECT_EQ(status.aux2_hi_z, c.aux2_hi_z);
+  // One RAM write: command, address, high nibble, low nibble.
+  EXPECT_EQ(sent_to_qx(bench),
+            (std::vector<uint8_t>{0xAD, port_a, uint8_t(c.port_a >> 4), uint8_t(c.port_a & 0x0F)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelsetSets,
+    ::testing::Values(
+        LevelCase{{"0"}, 4, false, false, "\nSetting AUX output to 0"},
+        LevelCase{{"1"}, 12, true, false, "\nSetting AUX output to 1"},
+        LevelCase{{"2"}, 20, false, true, "\nSetting AUX output to 2"},
+        LevelCase{{"3"}, 28, true, true, "\nSetting AUX output to 3"},
+        // Only the first character of the level counts, and later non-switches are ignored.
+        LevelCase{{"25"}, 20, false, true, "\nSetting AUX output to 2"},
+        LevelCase{{"2x"}, 20, false, true, "\nSetting AUX output to 2"},
+        LevelCase{{"1", "3"}, 12, true, false, "\nSetting AUX output to 1"},
+        // Switches go anywhere; -q hides only the progress line.
+        LevelCase{{"-q", "3"}, 28, true, true, ""},
+        LevelCase{{"1", "-v"}, 12, true, false, verbose_lines + "\nSetting AUX output to 1"},
+        LevelCase{{"-X", "0"}, 4, false, false, "\nSetting AUX output to 0"}));
+
+struct SyntaxCase {
+  std::vector<std::string_view> args;
+  std::string output;
+};
+
+void PrintTo(const SyntaxCase& c, std::ostream* os) {
+  for (auto a : c.args) *os << '[' << a << ']';
+}
+
+class LevelsetRefuses : public ::testing::TestWithParam<SyntaxCase> {};
+
+TEST_P(LevelsetRefuses, PrintsTheUsageEndsWith16AndSendsNothing) {
+  const SyntaxCase& c = GetParam();
+  pc::Harness bench;
+  const uint8_t before = bench.qx().peek(port_a);
+
+  EXPECT_EQ(run_levelset(bench, c.args), 16);
+  EXPECT_EQ(bench.output(), c.output);
+  EXPECT_TRUE(sent_to_qx(bench).empty());
+  EXPECT_EQ(bench.qx().peek(port_a), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(SyntaxErrors, LevelsetRefuses,
+                         ::testing::Values(SyntaxCase{{}, usage}, SyntaxCase{{"4"}, usage},
+                                           SyntaxCase{{"x"}, usage}, SyntaxCase{{""}, usage},
+                                           SyntaxCase{{"-q"}, usage},
+                                           SyntaxCase{{"-a0", "-q"}, usage},
+                                           // The switches are read before the level is looked for.
+                                           SyntaxCase{{"-v"}, verbose_lines + usage},
+                                           SyntaxCase{{"-v", "9"}, verbose_lines + usage}));
+
+}  // namespace
