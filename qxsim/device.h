@@ -13,9 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "qxsim/defaults.h"
+#include "qxsim/keyboard.h"
+#include "qxsim/pace.h"
+#include "qxsim/typist.h"
+
 namespace qxsim {
 
-using Micros = std::chrono::microseconds;
+struct Command;
 
 struct Options {
   int model = 40;                 // inputs of the model: 40 or 64
@@ -34,16 +39,18 @@ struct TraceLine {
 struct Status {
   int model;
   std::string firmware;
-  uint8_t com_stat;  // RAM 16
-  bool aux1_high;    // PORT A bit 3: AUX1 driven high
-  bool aux2_hi_z;    // PORT A bit 4: AUX2 released (open drain, high impedance)
-  uint8_t leds;      // keyboard LEDs as the last 0xED set them (ps2::kLed* bits)
+  uint8_t com_stat;                // RAM 16
+  bool aux1_high;                  // PORT A bit 3: AUX1 driven high
+  bool aux2_hi_z;                  // PORT A bit 4: AUX2 released (open drain, high impedance)
+  uint8_t leds;                    // keyboard LEDs as the last 0xED set them (ps2::kLed* bits)
   std::vector<int> active_inputs;  // as labelled on the QX
   bool silent;
 };
 
 class Device {
  public:
+  // Throws std::invalid_argument for a model other than 40 or 64, or a firmware that is not four
+  // characters the QX can type.
   explicit Device(Options options = {});
 
   const Options& options() const { return options_; }
@@ -69,10 +76,14 @@ class Device {
   // characters. Characters no key types are skipped.
   void type(std::string_view text, Micros now);
 
-  // ---- The QX's inputs, numbered as labelled on the QX, 0 to 63.
+  // ---- The QX's inputs, numbered as labelled on the QX: 0 to 39, or 0 to 63 on a 64-input model.
+  // While the output to the computer is on, an input types the key of its EEPROM byte: pressed
+  // when it becomes active, released when it is released. Throws std::out_of_range for an input
+  // the model does not have.
   void set_input(int n, bool active, Micros now);
 
-  // ---- Direct access, not through the line.
+  // ---- Direct access, not through the line. An address or index out of range throws
+  // std::out_of_range.
   uint8_t peek(int address) const;  // 0 to 511; 256 up is high RAM
   void poke(int address, uint8_t value, Micros now);
   uint8_t eeprom(int index) const;  // 0 to 63
@@ -80,12 +91,43 @@ class Device {
   // A silent QX still acknowledges every byte but types nothing.
   void set_silent(bool silent);
   Status status() const;
+  // The line's traffic since power-on or the last reset (the latest kTraceLimit bytes of it).
   std::span<const TraceLine> trace() const;
+  static constexpr std::size_t kTraceLimit = 200000;
 
  private:
+  static const Command* find_command(uint8_t byte);
+  // The commands, carried out once their operands are in (commands.cpp).
+  std::string write_ram(std::span<const uint8_t> operands, Micros now);
+  std::string write_high_ram(std::span<const uint8_t> operands, Micros now);
+  std::string read_ram(std::span<const uint8_t> operands, Micros now);
+  std::string read_eeprom(std::span<const uint8_t> operands, Micros now);
+  std::string read_revision(std::span<const uint8_t> operands, Micros now);
+  std::string read_inputs(std::span<const uint8_t> operands, Micros now);
+
+  void take_operand(uint8_t byte, Micros now);
+  void run(const Command& command, Micros now);
+  void start_command(const Command& command, uint8_t byte, Micros now);
+  void pass_to_keyboard(uint8_t byte, Micros now);
+  void acknowledge(Micros now);
+  // Types one of the QX's replies, unless it is silent.
+  void reply(std::string_view text, Micros now);
+  // Key codes on their way to the computer, as COM STAT lets them through.
+  void to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source);
+  void log(char direction, uint8_t byte, std::string meaning);
+
   Options options_;
-  // (the model's state: RAM, EEPROM, the command in progress, the output queue, the keyboard
-  // behind the QX, the inputs, the trace)
+  std::array<uint8_t, kRamSize> ram_{};
+  std::array<uint8_t, kEepromSize> eeprom_{};
+  std::array<bool, kEepromSize> inputs_{};  // by label
+  const Command* command_ = nullptr;        // whose operands are arriving
+  std::vector<uint8_t> operands_;
+  Micros last_byte_at_{0};
+  std::optional<Micros> answer_due_;  // when the answer to the last byte taken goes out
+  bool silent_ = false;
+  Keyboard keyboard_;
+  Typist typist_;
+  std::vector<TraceLine> trace_;
 };
 
 }  // namespace qxsim

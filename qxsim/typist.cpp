@@ -1,0 +1,117 @@
+#include "qxsim/typist.h"
+
+#include <algorithm>
+
+#include "ps2/ps2.h"
+
+namespace qxsim {
+
+namespace {
+
+std::string with_note(std::string meaning, std::string_view note) {
+  if (!note.empty()) meaning += " (" + std::string(note) + ")";
+  return meaning;
+}
+
+// One typed character's bytes: Shift is named as such, the key by the character it types.
+std::vector<OutByte> describe_typed(std::span<const uint8_t> codes, char c, std::string_view note) {
+  std::vector<OutByte> out;
+  bool release = false;
+  for (uint8_t code : codes) {
+    std::string meaning;
+    if (code == ps2::kReleasePrefix) {
+      meaning = "break prefix";
+      release = true;
+    } else {
+      const ps2::Key* key = ps2::key_by_set2(code, false);
+      bool shift = key && key->role == ps2::Role::left_shift;
+      meaning = std::string(release ? "break " : "make ") +
+                (shift ? std::string("Shift") : std::string{'\'', c, '\''});
+      release = false;
+    }
+    out.push_back({code, with_note(std::move(meaning), note)});
+  }
+  return out;
+}
+
+}  // namespace
+
+Micros Typist::send(Micros ready, std::vector<OutByte> bytes, bool key_action) {
+  Micros start = ready;
+  if (line_free_) start = std::max(start, *line_free_ + (key_action ? kKeyGap : Micros{0}));
+  Micros due = start + static_cast<long>(bytes.size()) * kByteTime;
+  line_free_ = due;
+  bursts_.push_back({due, std::move(bytes)});
+  return due;
+}
+
+void Typist::type(char c, Micros ready, std::string_view note) {
+  auto press = ps2::press_codes(c);
+  if (press.empty()) return;
+  auto release = ps2::release_codes(c);
+  send(ready, describe_typed(press, c, note), true);
+  send(ready, describe_typed(release, c, note), true);
+}
+
+std::string Typist::hex(uint8_t byte) const {
+  static constexpr std::string_view kLower = "0123456789abcdef";
+  static constexpr std::string_view kUpper = "0123456789ABCDEF";
+  std::string_view digits = hex_upper_ ? kUpper : kLower;
+  return {digits[byte >> 4], digits[byte & 0x0F]};
+}
+
+void Typist::type_hex(uint8_t byte, Micros ready, std::string_view note) {
+  for (char digit : hex(byte)) type(digit, ready, note);
+}
+
+std::optional<Micros> Typist::next_due() const {
+  if (bursts_.empty()) return std::nullopt;
+  return bursts_.front().due;
+}
+
+std::vector<OutByte> Typist::take_due(Micros now) {
+  std::vector<OutByte> out;
+  while (!bursts_.empty() && bursts_.front().due <= now) {
+    auto& bytes = bursts_.front().bytes;
+    std::move(bytes.begin(), bytes.end(), std::back_inserter(out));
+    bursts_.pop_front();
+  }
+  return out;
+}
+
+void Typist::clear() {
+  bursts_.clear();
+  line_free_.reset();
+}
+
+std::string hex_byte(uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+}
+
+std::vector<OutByte> describe_key_action(std::span<const uint8_t> codes, std::string_view source) {
+  std::vector<OutByte> out;
+  bool extended = false;
+  bool release = false;
+  for (uint8_t code : codes) {
+    std::string meaning;
+    if (code == ps2::kExtendedPrefix) {
+      meaning = "extended prefix";
+      extended = true;
+    } else if (code == ps2::kPausePrefix) {
+      meaning = "pause prefix";
+    } else if (code == ps2::kReleasePrefix) {
+      meaning = "break prefix";
+      release = true;
+    } else {
+      const ps2::Key* key = ps2::key_by_set2(code, extended);
+      meaning =
+          "key " + (key ? std::string(key->name) : hex_byte(code)) + (release ? " break" : " make");
+      extended = release = false;
+    }
+    out.push_back({code, meaning + " (" + std::string(source) + ")"});
+  }
+  return out;
+}
+
+}  // namespace qxsim

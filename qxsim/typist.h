@@ -1,0 +1,62 @@
+// The QX's side of the line towards the computer: the queue of bursts waiting to go out, each due
+// at the pace of the cable, and the typing of characters and hex digits as key presses.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qxsim/pace.h"
+
+namespace qxsim {
+
+// A byte for the computer and what it means, for the trace.
+struct OutByte {
+  uint8_t byte;
+  std::string meaning;
+};
+
+class Typist {
+ public:
+  explicit Typist(bool hex_upper) : hex_upper_(hex_upper) {}
+
+  // Queues a burst that may start at `ready`: it starts once the line is free (after the gap that
+  // keeps key actions apart, for a key action) and is due when its last byte has gone out.
+  // Returns that time.
+  Micros send(Micros ready, std::vector<OutByte> bytes, bool key_action);
+
+  // Presses and releases the key that types `c`, Shift around it where needed. `note`, when not
+  // empty, is added to the meaning of each byte. Characters no key types are skipped.
+  void type(char c, Micros ready, std::string_view note = {});
+  // The two hex digits of `byte`, high first, in the QX's hex case.
+  void type_hex(uint8_t byte, Micros ready, std::string_view note = {});
+  // The two hex digits of `byte`, high first, in the QX's hex case.
+  std::string hex(uint8_t byte) const;
+
+  std::optional<Micros> next_due() const;
+  std::vector<OutByte> take_due(Micros now);
+  void clear();
+
+ private:
+  struct Burst {
+    Micros due;
+    std::vector<OutByte> bytes;
+  };
+
+  bool hex_upper_;
+  std::deque<Burst> bursts_;
+  std::optional<Micros> line_free_;  // when the last queued burst has gone out
+};
+
+// Two upper-case hex digits, as the trace shows bytes.
+std::string hex_byte(uint8_t byte);
+
+// Meanings of the bytes of one set-2 key action, key by key: "key A make (keyboard)" with
+// `source` "keyboard". Prefixes are named as such.
+std::vector<OutByte> describe_key_action(std::span<const uint8_t> codes, std::string_view source);
+
+}  // namespace qxsim
