@@ -2,6 +2,7 @@
 // breaks, and the keys that end it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ const DisplayCase display_cases[] = {
     {"ReleaseEndingInSkippedShift", {{0xE0, 0xF0, 0x12}, {0x1C}}, "e0f0121c.", "E0F0121C."},
     {"BadByteAfterRelease", {{0xF0, 0xE1}}, "f0e1(BAD).", "F0E1(BAD)."},
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class Display : public ::testing::TestWithParam<DisplayCase> {
  protected:
