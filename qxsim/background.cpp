@@ -1,0 +1,72 @@
+#include "qxsim/background.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "qxsim/fd.h"
+
+namespace qxsim {
+
+namespace {
+
+constexpr char kReady = 'R';
+
+void to_null(int stream, int flags) {
+  UniqueFd null(open("/dev/null", flags | O_CLOEXEC));
+  if (null) dup2(null.get(), stream);
+}
+
+}  // namespace
+
+int start_in_background(const ServeOptions& options) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    std::fprintf(stderr, "qxsim: pipe: %s\n", std::strerror(errno));
+    return 1;
+  }
+  UniqueFd reader(ends[0]);
+  UniqueFd writer(ends[1]);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) {
+    std::fprintf(stderr, "qxsim: fork: %s\n", std::strerror(errno));
+    return 1;
+  }
+  if (child == 0) {
+    reader.reset();
+    setsid();
+    if (chdir("/") != 0) return 1;
+    to_null(STDIN_FILENO, O_RDONLY);
+    to_null(STDOUT_FILENO, O_WRONLY);
+    // Until it listens, its errors reach whoever ran qxsim start; then nobody's terminal.
+    ServeOptions quiet = options;
+    quiet.announce = false;
+    return serve(quiet, [&writer] {
+      (void)!write(writer.get(), &kReady, 1);
+      writer.reset();
+      to_null(STDERR_FILENO, O_WRONLY);
+    });
+  }
+  writer.reset();
+  char answer = 0;
+  ssize_t n;
+  do {
+    n = read(reader.get(), &answer, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n == 1 && answer == kReady) return 0;
+  // It ended without listening, having told why.
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status))
+    std::fprintf(stderr, "qxsim: the simulator died before it listened (signal %d)\n",
+                 WTERMSIG(status));
+  return 1;
+}
+
+}  // namespace qxsim

@@ -1,0 +1,225 @@
+#include "qxsim/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "qxsim/background.h"
+#include "qxsim/client.h"
+#include "qxsim/control.h"
+#include "qxsim/help.h"
+#include "qxsim/protocol.h"
+#include "qxsim/server.h"
+
+namespace qxsim {
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct Word {
+  const char* name;
+  const char* help;
+  bool required;
+  bool many;
+};
+
+struct ControlCommand {
+  const char* name;
+  const char* summary;  // one line in qxsim --help
+  const char* details;  // below the usage of qxsim NAME --help
+  std::array<Word, 2> words;
+  bool shows_start_eeprom = false;
+};
+
+constexpr Word kNone{nullptr, nullptr, false, false};
+
+// The commands that act on a running simulator; their words are checked by control::parse.
+constexpr ControlCommand kControlCommands[] = {
+    {"stop", "End the simulator.", "", {kNone, kNone}},
+    {"reset",
+     "Power the QX off and on.",
+     "RAM goes to its start values, the outputs low, the inputs are released, the keyboard\n"
+     "behind the QX is reset and the trace emptied. The EEPROM keeps its contents.\n",
+     {kNone, kNone}},
+    {"status",
+     "Show model, firmware, output mode, AUX pins, LEDs, inputs, fault.",
+     "One 'NAME: VALUE' line each: the model and firmware, the output mode (COM STAT, RAM 16),\n"
+     "the AUX1 and AUX2 pin levels (PORT A, RAM 5), the keyboard's LEDs as the PC last set\n"
+     "them, the active inputs and any fault.\n",
+     {kNone, kNone}},
+    {"peek",
+     "Print RAM values, one 'ADDR VALUE' line each, both decimal.",
+     "Addresses 0 to 255 are RAM, 256 to 511 high RAM. Numbers are decimal, or hex after 0x.\n",
+     {Word{"ADDR", "address, 0 to 511", true, false},
+      Word{"COUNT", "how many values from ADDR on (default 1)", false, false}}},
+    {"poke",
+     "Set a RAM value directly, not through the line.",
+     "Numbers are decimal, or hex after 0x.\n",
+     {Word{"ADDR", "address, 0 to 511", true, false}, Word{"VALUE", "0 to 255", true, false}}},
+    {"eeprom",
+     "Print the 64 EEPROM bytes, or set one.",
+     "Prints one 'INDEX CODE KEY' line each, CODE in hex. Byte N is the set-2 key code of\n"
+     "input N, with bit 7 set for a key whose code follows an E0 prefix. Numbers are\n"
+     "decimal, or hex after 0x.\n",
+     {Word{"INDEX", "0 to 63", false, false}, Word{"VALUE", "0 to 255", false, false}},
+     true},
+    {"input",
+     "Make input N active or not.",
+     "Inputs are numbered as labelled on the QX. While the QX's output to the computer is on,\n"
+     "an active input presses the key of its EEPROM byte, and releases it when it goes off.\n",
+     {Word{"N", "0 to 39, or 0 to 63 on a 64-input QX", true, false},
+      Word{"STATE", "on or off", true, false}},
+     true},
+    {"type",
+     "Type TEXT on the keyboard behind the QX.",
+     "Each character is pressed and released, with Shift around capitals and shifted\n"
+     "characters. Printable ASCII; newline, tab, backspace and Esc type their keys.\n",
+     {Word{"TEXT", "the characters to type", true, false}, kNone}},
+    {"key",
+     "Have the keyboard behind the QX send set-2 bytes.",
+     "Each BYTE in hex: 'qxsim key 1C F0 1C' presses and releases A, 'qxsim key E0 75'\n"
+     "presses Up.\n",
+     {Word{"BYTE", "a byte in hex, 00 to FF", true, true}, kNone}},
+    {"fault",
+     "Make the QX faulty, or well again: 'fault silent on|off'.",
+     "A silent QX still acknowledges every byte but types nothing, so its reads time out.\n",
+     {Word{"FAULT", "silent", true, false}, Word{"STATE", "on or off", true, false}}},
+    {"trace",
+     "Print the line's traffic since start or the last reset.",
+     "One byte a line: '>' PC to QX or '<' QX to PC, a space, the byte in hex, then what it\n"
+     "means where known.\n",
+     {kNone, kNone}},
+};
+
+constexpr const char* kSocketHelp =
+    "the simulator's socket (default: the one QX_LINE names, else the per-user socket)";
+
+bool firmware_ok(const std::string& text) {
+  auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(text[i])); };
+  return text.size() == 4 && digit(0) && text[1] == '.' && digit(2) && digit(3);
+}
+
+std::string socket_path(const std::string& given) {
+  std::string path = given.empty() ? socket_from_environment() : given;
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+struct Serving {
+  std::string socket;
+  int model = 0;
+  std::string firmware;
+  std::string hex_case = "lower";
+  bool needs_ack = false;
+};
+
+CLI::App* add_serving(CLI::App& app, const char* name, const char* help, Serving& serving) {
+  CLI::App* command = app.add_subcommand(name, help);
+  command->footer(serving_footer());
+  command->add_option("--socket", serving.socket, kSocketHelp)->type_name("PATH");
+  command->add_option("--model", serving.model, "inputs of the QX: 40 or 64")
+      ->check(CLI::IsMember({40, 64}))
+      ->default_str(std::to_string(serving.model));
+  command
+      ->add_option("--firmware", serving.firmware, "the firmware revision the QX reports, as X.YZ")
+      ->check(CLI::Validator(
+          [](std::string& text) { return firmware_ok(text) ? "" : "expected X.YZ, such as 1.03"; },
+          "X.YZ"))
+      ->default_str(serving.firmware);
+  command
+      ->add_option("--hex-case", serving.hex_case,
+                   "the case of the hex digits the QX types: lower, or upper (with Shift)")
+      ->check(CLI::IsMember({"lower", "upper"}))
+      ->default_str(serving.hex_case);
+  command->add_flag("--needs-ack", serving.needs_ack,
+                    "drop a byte that arrives before the previous one was acknowledged, as the "
+                    "PCs do that need the ACK wait");
+  return command;
+}
+
+ServeOptions serve_options(const Serving& serving, bool announce) {
+  ServeOptions options;
+  options.socket = socket_path(serving.socket);
+  options.device.model = serving.model;
+  options.device.firmware = serving.firmware;
+  options.device.hex_upper = serving.hex_case == "upper";
+  options.device.needs_ack = serving.needs_ack;
+  options.announce = announce;
+  return options;
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "qxsim: %s\nRun 'qxsim --help' for more.\n", message.c_str());
+  return kUsageError;
+}
+
+}  // namespace
+
+int cli_main(int argc, char* argv[]) {
+  CLI::App app{"qxsim: a simulated QX on the PC keyboard line, for the QX support programs.",
+               "qxsim"};
+  app.require_subcommand(1);
+
+  Options defaults;
+  Serving serving;
+  serving.model = defaults.model;
+  serving.firmware = defaults.firmware;
+  CLI::App* serve_command =
+      add_serving(app, "serve", "Run the simulator in the foreground until stopped.", serving);
+  CLI::App* start_command = add_serving(
+      app, "start", "Run the simulator in the background; returns once it listens.", serving);
+
+  struct Parsed {
+    CLI::App* app;
+    const ControlCommand* spec;
+    std::string socket;
+    std::array<std::vector<std::string>, 2> words;
+  };
+  std::vector<Parsed> controls(std::size(kControlCommands));
+  for (std::size_t i = 0; i < std::size(kControlCommands); ++i) {
+    const ControlCommand& spec = kControlCommands[i];
+    Parsed& parsed = controls[i];
+    parsed.spec = &spec;
+    parsed.app = app.add_subcommand(spec.name, spec.summary);
+    parsed.app->footer(std::string(spec.details) +
+                       (spec.shows_start_eeprom ? "\n" + start_eeprom_table() : ""));
+    parsed.app->add_option("--socket", parsed.socket, kSocketHelp)->type_name("PATH");
+    for (std::size_t w = 0; w < spec.words.size(); ++w) {
+      const Word& word = spec.words[w];
+      if (word.name == nullptr) continue;
+      CLI::Option* option = parsed.app->add_option(word.name, parsed.words[w], word.help);
+      // A vector takes every word left unless told how many are its own.
+      option->type_name("")
+          ->expected(word.many ? -1 : 1)
+          ->type_size(1)
+          ->allow_extra_args(word.many);
+      if (word.required) option->required();
+    }
+  }
+
+  app.footer(help_footer());
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+    return usage_error(error.what());
+  }
+
+  if (serve_command->parsed()) return serve(serve_options(serving, true), [] {});
+  if (start_command->parsed()) return start_in_background(serve_options(serving, false));
+  for (const Parsed& parsed : controls) {
+    if (!parsed.app->parsed()) continue;
+    std::vector<std::string> words;
+    for (const auto& values : parsed.words) words.insert(words.end(), values.begin(), values.end());
+    auto checked = control::parse(parsed.spec->name, words);
+    if (auto* why = std::get_if<std::string>(&checked)) return usage_error(*why);
+    return run_remote(socket_path(parsed.socket), parsed.spec->name, words);
+  }
+  return usage_error("no command given");
+}
+
+}  // namespace qxsim

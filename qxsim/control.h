@@ -1,0 +1,70 @@
+// The control commands of qxsim (peek, poke, status, ...): checked where they are typed, so that a
+// bad number never reaches the simulator, and checked again where they run, on the simulator's
+// model, since the socket may bring anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ps2/ps2.h"
+#include "qxsim/device.h"
+
+namespace qxsim::control {
+
+struct Reset {};
+struct ShowStatus {};
+struct Peek {
+  int address;
+  int count;
+};
+struct Poke {
+  int address;
+  uint8_t value;
+};
+struct ShowEeprom {};
+struct SetEeprom {
+  int index;
+  uint8_t value;
+};
+struct SetInput {
+  int input;
+  bool active;
+};
+struct Type {
+  std::string text;
+};
+struct Key {
+  std::vector<uint8_t> set2;
+};
+struct Silent {
+  bool on;
+};
+struct ShowTrace {};
+struct Stop {};  // the server's own: it answers and ends
+
+using Command = std::variant<Reset, ShowStatus, Peek, Poke, ShowEeprom, SetEeprom, SetInput, Type,
+                             Key, Silent, ShowTrace, Stop>;
+
+// The command `name` with its arguments as typed after it, or a one-line reason why not.
+std::variant<Command, std::string> parse(std::string_view name,
+                                         const std::vector<std::string>& args);
+
+struct Outcome {
+  bool ok = true;
+  std::string output;  // what the command prints
+  std::string error;   // one line, when !ok
+};
+
+// Runs a command on the QX at `now`. Stop does nothing here.
+Outcome execute(Device& device, const Command& command, Micros now);
+
+// The key an EEPROM key code stands for (bit 7 set: the key's code follows an E0 prefix), or none.
+const ps2::Key* eeprom_key(uint8_t code);
+
+// The QX's trace as `qxsim trace` prints it: "> AD RAM write".
+std::string format_trace(std::span<const TraceLine> trace);
+
+}  // namespace qxsim::control

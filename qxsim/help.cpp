@@ -1,0 +1,67 @@
+#include "qxsim/help.h"
+
+#include <cstdio>
+
+#include "qxsim/control.h"
+#include "qxsim/device.h"
+#include "qxsim/protocol.h"
+
+namespace qxsim {
+
+namespace {
+
+constexpr int kInputs = 64;
+constexpr int kRows = 16;
+
+// "  5 24 E       ": an input, its EEPROM key code and the key.
+std::string input_cell(int input, uint8_t code) {
+  const ps2::Key* key = control::eeprom_key(code);
+  char cell[40];
+  std::snprintf(cell, sizeof cell, "%4d %02X %-10.10s", input, code,
+                key == nullptr ? "" : std::string(key->name).c_str());
+  return cell;
+}
+
+}  // namespace
+
+std::string start_eeprom_table() {
+  Device fresh;
+  std::string table =
+      "The inputs' key codes in a new QX's EEPROM (input, set-2 code in hex with bit 7 set for\n"
+      "a key after an E0 prefix, key):\n";
+  for (int row = 0; row < kRows; ++row) {
+    std::string line;
+    for (int input = row; input < kInputs; input += kRows)
+      line += input_cell(input, fresh.eeprom(input));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    table += line + "\n";
+  }
+  return table;
+}
+
+std::string serving_footer() {
+  return "Without --socket the socket is the one QX_LINE names, else the per-user socket.\n"
+         "QX_LINE is read by the QX programs too:\n"
+         "  unset or empty   the per-user simulator, " +
+         default_socket_path() +
+         " here\n"
+         "                   ($XDG_RUNTIME_DIR/qxsim/line, or /tmp/qxsim-$UID/line), in a folder\n"
+         "                   only that user can open; a program starts it when none listens\n"
+         "  a socket path    the simulator listening there\n"
+         "  /dev/serio_rawN  a real QX on the PS/2 keyboard port (qxsim uses the per-user socket)\n"
+         "  none             nothing on the line\n"
+         "qxsim serves only in a folder that no other user can write to, and only to its own user\n"
+         "(and root). It replaces a socket left by a simulator that died, never a live one.\n";
+}
+
+std::string help_footer() {
+  return "Every command takes --socket PATH after its name. Numbers are decimal, or hex after 0x.\n"
+         "\n" +
+         serving_footer() +
+         "\n"
+         "Exit status: 0 done, 1 the command failed, 2 a usage error.\n"
+         "\n" +
+         start_eeprom_table();
+}
+
+}  // namespace qxsim

@@ -1,0 +1,16 @@
+// What qxsim --help says after its list of commands: choosing the socket, QX_LINE, the exit codes
+// and the key codes the QX's inputs start with.
+#pragma once
+
+#include <string>
+
+namespace qxsim {
+
+// All of it, for qxsim --help.
+std::string help_footer();
+// Choosing the socket and QX_LINE, for serve and start.
+std::string serving_footer();
+// The key codes of the 64 inputs in a new QX's EEPROM.
+std::string start_eeprom_table();
+
+}  // namespace qxsim

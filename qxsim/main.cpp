@@ -1,0 +1,3 @@
+#include "qxsim/cli.h"
+
+int main(int argc, char* argv[]) { return qxsim::cli_main(argc, argv); }

@@ -1,0 +1,281 @@
+#include "qxsim/server.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "qxsim/control.h"
+#include "qxsim/fd.h"
+#include "qxsim/listener.h"
+#include "qxsim/protocol.h"
+
+namespace qxsim {
+
+namespace {
+
+using nlohmann::json;
+
+// A request line longer than this is no request.
+constexpr std::size_t kMaxRequest = 64 * 1024;
+// A line client that lets this much of the QX's output pile up unread is gone in all but name.
+constexpr std::size_t kMaxBacklog = 1024 * 1024;
+
+std::string answer_line(const json& answer) {
+  return answer.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string error_line(const std::string& error) {
+  return answer_line({{"ok", false}, {"error", error}});
+}
+
+class Server {
+ public:
+  Server(Options options, std::unique_ptr<Listener> listener, int signals)
+      : device_(std::move(options)), listener_(std::move(listener)), signals_(signals) {}
+
+  void run();
+
+ private:
+  enum class Kind { request, line, answered };
+  struct Client {
+    UniqueFd fd;
+    Kind kind = Kind::request;
+    std::string in;
+    std::string out;
+  };
+  using Clients = std::list<Client>;
+
+  Micros now() const {
+    return std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now() - start_);
+  }
+  void deliver_due();
+  void accept_clients();
+  // False when the client is to be dropped.
+  bool read_from(Client& client);
+  bool take_request(Client& client);
+  bool take_frames(Client& client);
+  bool flush(Client& client);
+  void drop(Clients::iterator client);
+  int poll_timeout_ms();
+
+  Device device_;
+  std::unique_ptr<Listener> listener_;
+  int signals_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  Clients clients_;
+  Client* line_ = nullptr;  // the client that holds the line
+  bool stopping_ = false;
+};
+
+void Server::run() {
+  std::vector<pollfd> fds;
+  while (!stopping_) {
+    deliver_due();
+    fds.clear();
+    fds.push_back({listener_->fd(), POLLIN, 0});
+    fds.push_back({signals_, POLLIN, 0});
+    for (const auto& client : clients_)
+      fds.push_back(
+          {client.fd.get(), static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
+
+    std::optional<Micros> due = device_.next_due();
+    timespec wait{};
+    if (due) {
+      auto left = std::max(Micros{0}, *due - now());
+      wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000);
+      wait.tv_nsec = static_cast<long>(left.count() % 1'000'000 * 1000);
+    }
+    if (ppoll(fds.data(), fds.size(), due ? &wait : nullptr, nullptr) < 0) {
+      if (errno == EINTR) continue;
+      std::fprintf(stderr, "qxsim: poll: %s\n", std::strerror(errno));
+      return;
+    }
+    if (fds[1].revents != 0) {
+      signalfd_siginfo signal;
+      if (read(signals_, &signal, sizeof signal) > 0) stopping_ = true;
+    }
+    // Clients in the list are in the order of fds[2...]; new ones are appended after this pass.
+    auto client = clients_.begin();
+    for (std::size_t i = 2; i < fds.size(); ++i) {
+      auto next = std::next(client);
+      short events = fds[i].revents;
+      bool keep = true;
+      if (events & (POLLIN | POLLHUP | POLLERR)) keep = read_from(*client);
+      if (keep && (events & POLLOUT)) keep = flush(*client);
+      // Answered clients are let go, but the one that asked to stop only once the socket is gone.
+      if (!keep || (client->kind == Kind::answered && client->out.empty() && !stopping_))
+        drop(client);
+      client = next;
+    }
+    if (fds[0].revents & POLLIN) accept_clients();
+  }
+  // The answer to stop goes out before the socket disappears; the connection closes after, so
+  // that qxsim stop returns once the simulator is gone.
+  for (auto& client : clients_) flush(client);
+  listener_.reset();
+}
+
+void Server::deliver_due() {
+  std::vector<uint8_t> bytes = device_.take_due(now());
+  // With no program on the line, what the QX sends to the computer is lost, as on a real cable.
+  if (bytes.empty() || line_ == nullptr) return;
+  line_->out.append(bytes.begin(), bytes.end());
+  for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+    if (&*it != line_) continue;
+    if (!flush(*it)) drop(it);
+    return;
+  }
+}
+
+void Server::accept_clients() {
+  for (;;) {
+    UniqueFd fd(accept4(listener_->fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd) return;
+    if (!Listener::peer_allowed(fd.get())) {
+      std::string refusal = error_line("this simulator serves its own user only");
+      (void)!send(fd.get(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      continue;
+    }
+    clients_.emplace_back().fd = std::move(fd);
+  }
+}
+
+bool Server::read_from(Client& client) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = recv(client.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) return false;
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    if (client.kind == Kind::answered) continue;  // nothing more is asked of it
+    client.in.append(buffer, static_cast<std::size_t>(n));
+    if (client.kind == Kind::request && !take_request(client)) return false;
+    if (client.kind == Kind::line && !take_frames(client)) return false;
+  }
+}
+
+bool Server::take_request(Client& client) {
+  auto end = client.in.find('\n');
+  if (end == std::string::npos) return client.in.size() <= kMaxRequest;
+  json request = json::parse(client.in.substr(0, end), nullptr, false);
+  client.in.erase(0, end + 1);
+  if (!request.is_object()) return false;
+
+  if (request.contains("line")) {
+    if (request["line"] != true) return false;
+    if (line_ != nullptr) {
+      client.out = error_line(kBusy);
+      client.kind = Kind::answered;
+    } else {
+      client.out = answer_line({{"ok", true}});
+      client.kind = Kind::line;
+      line_ = &client;
+    }
+    return flush(client);
+  }
+
+  const json& name = request.value("command", json());
+  const json& args = request.value("args", json::array());
+  if (!name.is_string() || !args.is_array()) return false;
+  std::vector<std::string> words;
+  for (const auto& arg : args) {
+    if (!arg.is_string()) return false;
+    words.push_back(arg.get<std::string>());
+  }
+  auto parsed = control::parse(name.get<std::string>(), words);
+  client.kind = Kind::answered;
+  if (auto* why = std::get_if<std::string>(&parsed)) {
+    client.out = error_line(*why);
+  } else {
+    const auto& command = std::get<control::Command>(parsed);
+    control::Outcome outcome = control::execute(device_, command, now());
+    client.out = outcome.ok ? answer_line({{"ok", true}, {"output", outcome.output}})
+                            : error_line(outcome.error);
+    if (std::holds_alternative<control::Stop>(command)) stopping_ = true;
+  }
+  return flush(client);
+}
+
+bool Server::take_frames(Client& client) {
+  std::size_t at = 0;
+  while (client.in.size() - at >= 2) {
+    char kind = client.in[at];
+    auto length = static_cast<uint8_t>(client.in[at + 1]);
+    if (client.in.size() - at - 2 < length) break;
+    auto begin = reinterpret_cast<const uint8_t*>(client.in.data() + at + 2);
+    std::span<const uint8_t> bytes(begin, length);
+    if (kind == kFramePc) {
+      for (uint8_t byte : bytes) device_.receive(byte, now());
+    } else if (kind == kFrameKey) {
+      device_.keyboard_send(bytes, now());
+    } else {
+      return false;
+    }
+    at += 2 + length;
+  }
+  client.in.erase(0, at);
+  return true;
+}
+
+bool Server::flush(Client& client) {
+  while (!client.out.empty()) {
+    ssize_t n =
+        send(client.fd.get(), client.out.data(), client.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN && client.out.size() <= kMaxBacklog;
+    }
+    client.out.erase(0, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void Server::drop(Clients::iterator client) {
+  if (line_ == &*client) line_ = nullptr;
+  clients_.erase(client);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the simulator through the poll loop, so that it cleans up.
+UniqueFd stop_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  return UniqueFd(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+}
+
+}  // namespace
+
+int serve(const ServeOptions& options, const std::function<void()>& ready) {
+  std::string why;
+  auto listener = Listener::open(options.socket, why);
+  if (!listener) {
+    std::fprintf(stderr, "qxsim: %s\n", why.c_str());
+    return 1;
+  }
+  UniqueFd signals = stop_signals();
+  if (!signals) {
+    std::fprintf(stderr, "qxsim: signalfd: %s\n", std::strerror(errno));
+    return 1;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  if (options.announce)
+    std::fprintf(stderr,
+                 "qxsim: a %d-input QX, firmware %s, on %s (Ctrl-C or qxsim stop ends it)\n",
+                 options.device.model, options.device.firmware.c_str(), options.socket.c_str());
+  ready();
+  Server(options.device, std::move(listener), signals.get()).run();
+  return 0;
+}
+
+}  // namespace qxsim
