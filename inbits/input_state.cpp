@@ -14,6 +14,15 @@ constexpr int16_t weighted_positions = 64;
 // 'Z' or 'z' opens and closes the data.
 bool marker(char key) { return (key | 0x20) == 'z'; }
 
+// The next reply character. getkey's character is signed, and anything below 1 is a time-out,
+// counted as a failure of the read.
+bool next_char(char& key, int16_t& error) {
+  key = getkey(time_limit);
+  if (key >= 1) return true;
+  ++error;
+  return false;
+}
+
 }  // namespace
 
 int16_t ascii2dec(char text) {
@@ -38,39 +47,25 @@ int16_t get_static() {
   if (kbhit()) getch();
   write_port(input_state_command);
 
-  // getkey's character is signed: anything below 1 is a time-out.
   char key;
-  do {
-    key = getkey(time_limit);
-    if (key < 1) {
-      ++error;
-      break;
-    }
-  } while (!marker(key));
+  while (next_char(key, error) && !marker(key)) {
+  }
 
+  // A garbled digit spoils the whole read, or a wrong ID would pass for a good one. The rest of
+  // the reply is still taken in, so that it does not stay in the keyboard buffer.
+  auto digit = [&error](char c) {
+    int16_t value = ascii2dec(c);
+    if (value < 0) ++error;
+    return value;
+  };
   int16_t number = 0;
   for (;;) {
-    key = getkey(time_limit);
-    if (key < 1) {
-      ++error;
-      break;
-    }
-    if (marker(key)) break;
-    int16_t high = ascii2dec(key);
-    key = getkey(time_limit);
-    if (key < 1) {
-      ++error;
-      break;
-    }
+    if (!next_char(key, error) || marker(key)) break;
+    int16_t high = digit(key);
     // An end marker after an odd digit: the half byte is dropped.
-    if (marker(key)) break;
-    int16_t low = ascii2dec(key);
-    // A garbled digit spoils the whole read, or a wrong ID would pass for a good one. The rest of
-    // the reply is still taken in, so that it does not end up in the keyboard buffer.
-    if (high < 0 || low < 0)
-      ++error;
-    else
-      eight_bit(static_cast<int16_t>(16 * high + low), number);
+    if (!next_char(key, error) || marker(key)) break;
+    int16_t low = digit(key);
+    if (!error) eight_bit(static_cast<int16_t>(16 * high + low), number);
     number = static_cast<int16_t>(number + inputs_per_byte);
   }
   return error ? -1 : number;
