@@ -1,0 +1,190 @@
+// MEMPOKE's command lines: what it prints, its exit code, and the bytes it puts on the line.
+#include "mempoke/mempoke.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/harness.h"
+#include "qxio/qxio.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::string usage =
+    "\nSyntax error - \nMEMPOKE program\n\nSyntax is MEMPOKE a1 d1 a2 d2\n"
+    "Where a1..an are addresses and\nand d1..dn are data values to be written\n";
+const std::string revisions =
+    "\nMEMPOKE program revision V2.00a\nQXIO program revision V2.00\nACK time limit is 60 mS";
+
+struct Outcome {
+  int exit_code;
+  std::string output;
+  Bytes sent;
+};
+
+Outcome run(std::vector<std::string> args) {
+  pc::Harness bench;
+  Outcome result;
+  bench.on_sent([&](uint8_t byte) { result.sent.push_back(byte); });
+  // As the bench's run, for a command line held in a table.
+  reset_io_globals();
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  result.exit_code = mempoke_main(static_cast<int>(args.size()), argv.data());
+  result.output = bench.output();
+  return result;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  int exit_code;
+  std::string output;
+  Bytes sent;
+};
+
+class CommandLine : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, PrintsExitsAndSends) {
+  const Case& c = GetParam();
+  Outcome r = run(c.args);
+  EXPECT_EQ(r.output, c.output);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.sent, c.sent);
+}
+
+const Bytes none;
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(
+        // too few arguments, switches counted: nothing applied, nothing sent
+        Case{"NoArguments", {"mempoke"}, 16, usage, none},
+        Case{"OneAddress", {"mempoke", "5"}, 16, usage, none},
+        Case{"LoneSwitch", {"mempoke", "-v"}, 16, usage, none},
+        Case{"OnePair",
+             {"mempoke", "5", "255"},
+             0,
+             "\nWriting 255 to location 5",
+             {0xAD, 0x05, 0x0F, 0x0F}},
+        Case{"LeadingZeros",
+             {"mempoke", "007", "010"},
+             0,
+             "\nWriting 10 to location 7",
+             {0xAD, 0x07, 0x00, 0x0A}},
+        Case{"TwoPairs",
+             {"mempoke", "29", "50", "0", "0"},
+             0,
+             "\nWriting 50 to location 29\nWriting 0 to location 0",
+             {0xAD, 0x1D, 0x03, 0x02, 0xAD, 0x00, 0x00, 0x00}},
+        // addresses 256 to 511 are high RAM 0 to 255
+        Case{"HighRam",
+             {"mempoke", "300", "7"},
+             0,
+             "\nWriting 7 to location 300",
+             {0xA3, 0x2C, 0x00, 0x07}},
+        Case{"FirstHighRam",
+             {"mempoke", "256", "1"},
+             0,
+             "\nWriting 1 to location 256",
+             {0xA3, 0x00, 0x00, 0x01}},
+        Case{"LastHighRam",
+             {"mempoke", "511", "0"},
+             0,
+             "\nWriting 0 to location 511",
+             {0xA3, 0xFF, 0x00, 0x00}},
+        Case{"LastLowRam",
+             {"mempoke", "255", "9"},
+             0,
+             "\nWriting 9 to location 255",
+             {0xAD, 0xFF, 0x00, 0x09}},
+        // ranges: the address is tested first, and nothing of the pair goes out
+        Case{"AddressTooHigh", {"mempoke", "512", "0"}, 16, "\nAddress error", none},
+        Case{"DataTooHigh", {"mempoke", "10", "256"}, 16, "\nData error", none},
+        Case{"BothTooLong",
+             {"mempoke", "1000", "2000"},
+             16,
+             "\nToo many digits\nToo many digits\nAddress error",
+             none},
+        Case{"DataTooLong", {"mempoke", "5", "0010"}, 16, "\nToo many digits\nData error", none},
+        Case{"AddressTooLongLeadingZero",
+             {"mempoke", "0100", "1"},
+             16,
+             "\nToo many digits\nAddress error",
+             none},
+        // anything but decimal digits names no location
+        Case{"LetterInAddress", {"mempoke", "1a", "2"}, 16, "\nAddress error", none},
+        Case{"SwitchAsData", {"mempoke", "5", "-v"}, 16, revisions + "\nData error", none},
+        Case{"NegativeData", {"mempoke", "5", "-5"}, 16, "\nData error", none},
+        Case{"EmptyAddress", {"mempoke", "", "5"}, 16, "\nAddress error", none},
+        Case{"SpaceInData", {"mempoke", "5", " 1"}, 16, "\nData error", none},
+        // earlier pairs stay written
+        Case{"BadSecondPair",
+             {"mempoke", "1", "2", "999", "3"},
+             16,
+             "\nWriting 2 to location 1\nAddress error",
+             {0xAD, 0x01, 0x00, 0x02}},
+        // an address with no value after it
+        Case{"AddressWithoutData",
+             {"mempoke", "1", "2", "3"},
+             16,
+             "\nWriting 2 to location 1" + usage,
+             {0xAD, 0x01, 0x00, 0x02}},
+        Case{"SwitchThenAddress", {"mempoke", "-v", "5"}, 16, revisions + usage, none},
+        // switches stand wherever an address would
+        Case{"TrailingSwitch",
+             {"mempoke", "5", "1", "-q"},
+             0,
+             "\nWriting 1 to location 5",
+             {0xAD, 0x05, 0x00, 0x01}},
+        Case{"NegativeAddressIsASwitch",
+             {"mempoke", "-5", "7", "3"},
+             0,
+             "\nWriting 3 to location 7",
+             {0xAD, 0x07, 0x00, 0x03}},
+        Case{"OnlySwitches", {"mempoke", "-q", "-qq"}, 0, "", none},
+        Case{"SwitchesEverywhere",
+             {"mempoke", "-V", "1", "2", "-Q", "-qq", "3", "4", "-a5"},
+             0,
+             "\nMEMPOKE program revision V2.00a\nQXIO program revision V2.00"
+             "\nACK time limit is 50 mS\nWriting 2 to location 1\nWriting 4 to location 3",
+             {0xAD, 0x01, 0x00, 0x02, 0xAD, 0x03, 0x00, 0x04}},
+        Case{"AckOff",
+             {"mempoke", "-v", "-a0", "5", "1"},
+             0,
+             "\nMEMPOKE program revision V2.00a\nQXIO program revision V2.00"
+             "\nACK time limit is 00 mS\nWriting 1 to location 5",
+             {0xAD, 0x05, 0x00, 0x01}},
+        Case{"Trace",
+             {"mempoke", "-vv", "16", "4"},
+             0,
+             revisions + "\nWriting 4 to location 16" +
+                 "\nWriting 4 into RAM location 16...@#$@#$@#$@#$  Done",
+             {0xAD, 0x10, 0x00, 0x04}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mempoke, WritesLandInTheQx) {
+  pc::Harness bench;
+  EXPECT_EQ(bench.run(mempoke_main, {"mempoke", "29", "50", "300", "7"}), 0);
+  EXPECT_EQ(bench.qx().peek(29), 50);
+  EXPECT_EQ(bench.qx().peek(300), 7);
+  EXPECT_EQ(bench.qx().peek(44), 0);
+}
+
+// Without ACK waits the bytes still go out, and a QX that is not there is not noticed.
+TEST(Mempoke, NothingOnTheLineStillEndsWithZero) {
+  pc::Harness::Setup setup;
+  setup.qx_present = false;
+  pc::Harness bench(setup);
+  Bytes sent;
+  bench.on_sent([&](uint8_t byte) { sent.push_back(byte); });
+  EXPECT_EQ(bench.run(mempoke_main, {"mempoke", "-vv", "16", "4"}), 0);
+  EXPECT_EQ(sent, (Bytes{0xAD, 0x10, 0x00, 0x04}));
+  EXPECT_TRUE(bench.output().ends_with("...@#X@#X@#X@#X  Done"));
+}
+
+}  // namespace
