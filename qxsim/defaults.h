@@ -22,6 +22,7 @@ inline constexpr uint8_t kAux2HiZ = 0x10;        // PORT A bit 4: AUX2 released 
 inline constexpr uint8_t kComoutDisable = 0x04;  // COM STAT bit 2: no key codes to the computer
 inline constexpr uint8_t kHexAll = 0x10;         // COM STAT bit 4: key codes typed as hex digits
 inline constexpr uint8_t kNullKeyInput = 0x01;   // FREAK_H bit 0: an input with key code 0
+inline constexpr uint8_t kCommandError = 0x10;   // FREAK_H bit 4: a command left unfinished
 
 struct RamStart {
   uint8_t address;

@@ -11,8 +11,6 @@ namespace qxsim {
 
 namespace {
 
-constexpr uint8_t kCommandError = 0x10;  // FREAK_H bit 4: a command left unfinished
-
 void check_range(int value, int size, std::string_view what) {
   if (value < 0 || value >= size) {
     throw std::out_of_range(std::string(what) + " " + std::to_string(value) +
@@ -53,8 +51,8 @@ void Device::reset() {
 }
 
 void Device::receive(uint8_t byte, Micros now) {
-  // A PC that does not wait for the ACK can get a byte to the QX while the answer to the one before
-  // is still to go out; a QX built for PCs that wait loses it.
+  // On a PC that needs the ACK wait, a byte sent before the answer to the one before has gone out
+  // is lost on the line; needs_ack plays such a PC.
   if (options_.needs_ack && answer_due_ && now < *answer_due_) {
     log('>', byte, "dropped: the byte before is not yet acknowledged");
     return;

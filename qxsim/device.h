@@ -56,7 +56,8 @@ class Device {
   const Options& options() const { return options_; }
 
   // Powers the QX off and on: RAM to its start values, outputs low, inputs released, the keyboard
-  // behind it reset, the trace emptied. The EEPROM keeps its contents.
+  // behind it reset, a half-received command forgotten, the queue and the trace emptied. The EEPROM
+  // keeps its contents, and a silent fault (set_silent) stays as it was.
   void reset();
 
   // ---- The computer side of the line.

@@ -74,6 +74,17 @@ TEST(UnfinishedCommand, IsAbandonedWhenItsOperandsStopComing) {
   EXPECT_EQ(bench.qx.peek(13) & 0x10, 0x10);  // FREAK_H: command error
 }
 
+TEST(UnfinishedCommand, KeyboardForgetsAnOperandThatDoesNotCome) {
+  Bench bench;
+  bench.send({0xED});
+  bench.now += 2s;
+  bench.forget();
+  bench.send({0x07});
+  bench.run();
+  EXPECT_EQ(bench.bytes(), (std::vector<uint8_t>{0xFE}));
+  EXPECT_EQ(bench.qx.status().leds, 0);
+}
+
 TEST(UnfinishedCommand, SlowOperandsWithinTheTimeoutStillCount) {
   Bench bench;
   bench.send({0xAD, 0x1D});
