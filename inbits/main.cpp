@@ -1,4 +1,8 @@
 #include "inbits/inbits.h"
 #include "pc/run.h"
+#include "qxio/qxio.h"
 
-int main(int argc, char* argv[]) { return pc::run_program(argc, argv, inbits_main); }
+// Interrupted, it still switches the QX's output to the computer on again.
+int main(int argc, char* argv[]) {
+  return pc::run_program(argc, argv, inbits_main, [] { comout_enable(); });
+}

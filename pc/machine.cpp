@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/interrupt.h"
 #include "pc/user_keys.h"
 
 namespace pc {
@@ -62,6 +63,7 @@ void Machine::pump(Micros bound) {
   if (line_.fd() >= 0) fds[watched++] = line_.fd();
   if (user_keys_ != nullptr && user_keys_->fd() >= 0) fds[watched++] = user_keys_->fd();
   if (bound > Micros{0}) clock_.wait(std::span<const int>(fds, watched), bound);
+  check_interrupt();
 
   arrived_.clear();
   line_.receive(arrived_);

@@ -6,7 +6,11 @@
 namespace pc {
 
 using Program = int (*)(int argc, char* argv[]);
+// What a program that changes how the QX sends data does to put it back when it is interrupted.
+using Restore = void (*)();
 
-int run_program(int argc, char* argv[], Program program);
+// A program interrupted by SIGINT, SIGTERM or SIGHUP stops at its next poll; `restore` then runs
+// (with the link still working), the terminal is put back, and the process ends by that signal.
+int run_program(int argc, char* argv[], Program program, Restore restore = nullptr);
 
 }  // namespace pc

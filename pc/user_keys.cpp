@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <string_view>
 
 #include "ps2/ps2.h"
@@ -41,16 +40,6 @@ constexpr char kDelete = 0x7F;  // what most terminals send for Backspace
 // The terminal as it was found, put back on every way out.
 termios saved_mode;
 int saved_fd = -1;
-
-void restore_terminal() {
-  if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &saved_mode);
-}
-
-extern "C" void restore_and_reraise(int signal_number) {
-  restore_terminal();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
 
 using Actions = std::vector<std::vector<uint8_t>>;
 
@@ -103,6 +92,11 @@ Actions decode(std::string_view input) {
 
 }  // namespace
 
+// Safe in a signal handler: tcsetattr is async-signal-safe.
+void UserKeys::restore_terminal() {
+  if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &saved_mode);
+}
+
 UserKeys::UserKeys(int fd) : fd_(fd) {
   termios mode;
   if (isatty(fd) != 1 || tcgetattr(fd, &mode) != 0) return;
@@ -113,8 +107,6 @@ UserKeys::UserKeys(int fd) : fd_(fd) {
   mode.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-    std::signal(signal_number, restore_and_reraise);
   tcsetattr(fd, TCSANOW, &mode);
 }
 

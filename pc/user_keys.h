@@ -14,6 +14,9 @@ class UserKeys {
   UserKeys(const UserKeys&) = delete;
   UserKeys& operator=(const UserKeys&) = delete;
 
+  // Puts the terminal back in the mode it had before; safe to call from a signal handler.
+  static void restore_terminal();
+
   // Readable when the user has typed; -1 once the input has ended.
   int fd() const { return fd_; }
   // Reads what has been typed, without waiting, and gives its key actions, each the set-2 bytes of
