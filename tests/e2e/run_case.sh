@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case against a private qxsim; see README.md beside this script.
+#   run_case.sh CASE_FOLDER BIN_FOLDER
+set -u
+
+if [[ $# -ne 2 || ! -d $1 || ! -d $2 ]]; then
+  echo "usage: run_case.sh CASE_FOLDER BIN_FOLDER" >&2
+  exit 2
+fi
+case_dir=$(cd "$1" && pwd)
+bin_dir=$(cd "$2" && pwd)
+
+# A fresh private folder (mktemp -d makes it mode 0700) for the socket, drive C and the run.
+private=$(mktemp -d)
+results=$private/results
+mkdir "$results" "$private/drive_c" "$private/work"
+
+export PATH="$bin_dir:$PATH"
+export QX_LINE="$private/line"
+export QX_DRIVE_C="$private/drive_c"
+export CASE_DIR="$case_dir"
+export WORK="$private/work"
+
+finish() {
+  timeout 10 qxsim stop >/dev/null 2>&1
+  rm -rf "$private"
+}
+trap finish EXIT
+
+failed=0
+mismatch() {  # what, expected file, actual file
+  echo "--- $1 differs:"
+  diff -u --label "expected $1" --label "actual $1" "$2" "$3"
+  failed=1
+}
+
+options=()
+[[ -f $case_dir/options ]] && read -r -a options <"$case_dir/options"
+if ! qxsim start "${options[@]}"; then
+  echo "cannot start qxsim ${options[*]}"
+  exit 1
+fi
+
+cd "$WORK" || exit 1
+if [[ -f $case_dir/setup ]] && ! bash -e "$case_dir/setup" >"$results/setup.out" 2>&1; then
+  echo "setup failed:"
+  cat "$results/setup.out"
+  exit 1
+fi
+
+limit=30
+[[ -f $case_dir/timeout ]] && limit=$(<"$case_dir/timeout")
+input=/dev/null
+[[ -f $case_dir/stdin ]] && input=$case_dir/stdin
+if [[ -f $case_dir/script ]]; then
+  timeout -k 5 "$limit" "$case_dir/script" <"$input" >"$results/stdout" 2>"$results/stderr"
+else
+  timeout -k 5 "$limit" bash -c "$(<"$case_dir/cmd")" <"$input" >"$results/stdout" \
+    2>"$results/stderr"
+fi
+code=$?
+[[ $code -eq 124 ]] && echo "--- timed out after ${limit}s"
+
+expected_code=0
+[[ -f $case_dir/exit ]] && expected_code=$(<"$case_dir/exit")
+if [[ $code -ne $expected_code ]]; then
+  echo "--- exit code $code, expected $expected_code"
+  failed=1
+fi
+for stream in stdout stderr; do
+  if [[ -f $case_dir/$stream ]] && ! cmp -s "$case_dir/$stream" "$results/$stream"; then
+    mismatch "$stream" "$case_dir/$stream" "$results/$stream"
+  fi
+done
+
+# Let the QX finish what it was sending, so that the trace holds all of it.
+sleep 0.2
+
+# Every other file names a qxsim command and holds what it must print.
+for expected in "$case_dir"/*; do
+  name=${expected##*/}
+  [[ -f $expected ]] || continue
+  case $name in
+    cmd | script | stdin | stdout | stderr | exit | options | setup | timeout | *.md) continue ;;
+  esac
+  read -r -a words <<<"$name"
+  actual=$results/qxsim_${name// /_}
+  qxsim "${words[@]}" >"$actual" 2>&1
+  if [[ $name == trace ]]; then
+    # An expected line of just direction and byte ("> AD") leaves the meaning open.
+    awk 'NR == FNR { want[FNR] = $0; next }
+         { print (length(want[FNR]) == 4 ? substr($0, 1, 4) : $0) }' \
+      "$expected" "$actual" >"$actual.short"
+    actual=$actual.short
+  fi
+  cmp -s "$expected" "$actual" || mismatch "qxsim $name" "$expected" "$actual"
+done
+
+# Files that must be on drive C afterwards, as they are.
+if [[ -d $case_dir/drive_c ]]; then
+  for expected in "$case_dir"/drive_c/*; do
+    actual=$QX_DRIVE_C/${expected##*/}
+    if [[ ! -f $actual ]]; then
+      echo "--- drive C has no ${expected##*/}"
+      failed=1
+    elif ! cmp -s "$expected" "$actual"; then
+      mismatch "drive C ${expected##*/}" "$expected" "$actual"
+    fi
+  done
+fi
+
+if [[ $failed -ne 0 && -s $results/stderr && ! -f $case_dir/stderr ]]; then
+  echo "--- stderr of the run:"
+  cat "$results/stderr"
+fi
+exit $failed
