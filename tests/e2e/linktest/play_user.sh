@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Plays the user of linktest against the runner's simulator: waits for each prompt, looks at the
+# keyboard's LEDs in `qxsim status` and answers with a key pressed on the keyboard behind the QX.
+#   play_user.sh honest|no [LINKTEST ARGUMENTS...]
+# An honest user says yes when the LEDs show what the prompt asks about; "no" says no at once.
+# Prints what the user saw, linktest's output and exit code, and the bytes the PC sent.
+set -u
+mode=$1
+shift
+
+out=$WORK/linktest.out
+: >"$out"
+linktest "$@" >"$out" 2>"$WORK/linktest.err" &
+program=$!
+trap 'kill "$program" 2>/dev/null' EXIT
+
+prompt_shown() { grep -qF "$1" "$out"; }
+wait_for() {  # TEXT...: waits until one of them is on the screen
+  for _ in $(seq 200); do
+    for text in "$@"; do prompt_shown "$text" && return 0; done
+    sleep 0.05
+  done
+  echo "no prompt: $*"
+  cat "$out" "$WORK/linktest.err"
+  exit 1
+}
+# The LEDs a moment after the prompt, as a user would look up at them.
+leds() {
+  sleep 0.3
+  qxsim status | sed -n 's/^LEDs: //p'
+}
+all_on() { [[ $1 == *Num* && $1 == *Caps* && $1 == *Scroll* ]]; }
+
+second_question="Press 'Y' if all the keyboard leds are off"
+last_prompt="Press any key to end the test."
+
+wait_for "Press any key to continue."
+qxsim type x
+
+wait_for "Press 'Y' if all the keyboard leds are on"
+seen=$(leds)
+echo "LEDs at the first question: $seen"
+if [[ $mode == honest ]] && all_on "$seen"; then qxsim type y; else qxsim type n; fi
+
+wait_for "$second_question" "$last_prompt"
+if prompt_shown "$second_question"; then
+  seen=$(leds)
+  echo "LEDs at the second question: $seen"
+  if [[ $seen == off ]]; then qxsim type Y; else qxsim type n; fi
+fi
+
+wait_for "$last_prompt"
+qxsim type x
+wait "$program"
+code=$?
+trap - EXIT
+
+echo "--- linktest, exit $code:"
+cat "$out"
+echo
+echo "--- sent to the QX:"
+qxsim trace | grep '^>' | cut -c1-4
+exit "$code"
