@@ -38,7 +38,7 @@ void set_leds(uint8_t leds) {
 
 }  // namespace
 
-int ledtest() {
+int16_t ledtest() {
   char in;
 
   con_printf("\n\nThis program checks to see if your computer");
@@ -67,7 +67,7 @@ int ledtest() {
 }
 
 int linktest_main(int /*argc*/, char* /*argv*/[]) {
-  int16_t error = static_cast<int16_t>(ledtest());
+  int16_t error = ledtest();
 
   con_printf("\n\n");
   for (const char* line : verdicts[error]) con_printf("%s", line);
