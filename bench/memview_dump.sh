@@ -79,9 +79,9 @@ wall_us=$(((end - start) / 1000))
 read -r elapsed user system <"$work/time"
 
 awk -v reads="$reads" -v floor="$floor_us" -v wall="$wall_us" -v elapsed="$elapsed" \
-  -v user="$user" -v system="$system" -v line="$read_line" -v cycle="$read_cycle" '
+  -v user="$user" -v sys_time="$system" -v line="$read_line" -v cycle="$read_cycle" '
 BEGIN {
-  cpu = user + system
+  cpu = user + sys_time
   printf "reads:          %d (line time %.1f ms, %.0f ms a read with its pauses)\n", reads, line / 1000, cycle / 1000
   printf "floor:          %.3f s\n", floor / 1e6
   printf "wall time:      %.3f s (%.1f%% over the floor)\n", wall / 1e6, (wall / floor - 1) * 100

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "pc/harness.h"
 
@@ -24,19 +25,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// What the QX holds at every named address for the fixtures data/report.txt and data/screen.txt.
-// FREAK_L (12) has two flags set, FREAK_H (13) one flag and its undescribed bit 1; COM STAT (16)
-// keeps the QX's output to the computer on.
-constexpr std::pair<int, uint8_t> held[] = {
-    {5, 26},    {6, 79},    {11, 88},   {12, 129},  {13, 6},    {14, 247},  {15, 5},   {16, 33},
-    {17, 0},    {24, 9},    {29, 18},   {30, 71},   {35, 80},   {36, 133},  {39, 36},  {41, 142},
-    {42, 195},  {46, 151},  {47, 204},  {49, 54},   {58, 19},   {59, 72},   {60, 125}, {61, 178},
-    {62, 231},  {63, 28},   {64, 81},   {65, 134},  {70, 143},  {71, 196},  {72, 249}, {73, 46},
-    {74, 99},   {75, 152},  {76, 205},  {77, 2},    {78, 55},   {79, 108},  {80, 161}, {81, 214},
-    {82, 11},   {83, 64},   {84, 117},  {85, 170},  {86, 223},  {87, 20},   {99, 144}, {103, 100},
-    {126, 39},  {204, 77},  {205, 130}, {206, 183}, {207, 236}, {208, 33},  {209, 86}, {210, 139},
-    {211, 192}, {212, 245}, {213, 42},  {214, 95},  {215, 148}, {216, 201}, {218, 51}, {219, 104},
-};
+// What the QX holds at every named address for the fixtures report.txt and screen.txt.
+std::vector<std::pair<int, int>> held() {
+  std::ifstream file(MEMVIEW_TEST_DATA "/held.txt");
+  std::vector<std::pair<int, int>> values;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int address, value;
+    fields >> address >> value;
+    values.emplace_back(address, value);
+  }
+  return values;
+}
 
 constexpr int FREAK_L = 12;
 constexpr int FREAK_H = 13;
@@ -52,6 +54,7 @@ std::string read_file(const fs::path& path) {
 class Memview : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_EQ(values.size(), 64u);
     char folder[] = "/tmp/memview-test-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     drive_c = folder;
@@ -66,7 +69,9 @@ class Memview : public testing::Test {
   }
 
   void hold_values() {
-    for (auto [address, value] : held) bench.qx().poke(address, value, bench.now());
+    for (auto [address, value] : values) {
+      bench.qx().poke(address, static_cast<uint8_t>(value), bench.now());
+    }
   }
 
   // Runs MEMVIEW and presses a key for its closing prompt.
@@ -79,6 +84,7 @@ class Memview : public testing::Test {
   std::string log() const { return read_file(log_file()); }
   std::pair<int, int> error_flags() { return {bench.qx().peek(FREAK_L), bench.qx().peek(FREAK_H)}; }
 
+  const std::vector<std::pair<int, int>> values = held();
   pc::Harness bench;
   fs::path drive_c;
   std::optional<std::string> old_drive_c;
