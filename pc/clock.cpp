@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <vector>
@@ -51,6 +52,6 @@ VirtualClock::VirtualClock(TimeOfDay start)
 
 TimeOfDay VirtualClock::time_of_day() { return split((day_start_ + now_) % kDay); }
 
-void VirtualClock::wait(std::span<const int>, Micros bound) { now_ += bound; }
+void VirtualClock::wait(std::span<const int>, Micros bound) { now_ += std::min(bound, kStep); }
 
 }  // namespace pc

@@ -34,10 +34,13 @@ class SystemClock final : public Clock {
   void wait(std::span<const int> fds, Micros bound) override;
 };
 
-// A clock that moves only when waited on: every wait advances it by its bound. Tests run the PC
-// model on it, so time limits, pauses and midnight are exact and instant.
+// A clock that moves only when waited on. Tests run the PC model on it, so time limits, pauses and
+// midnight are exact and instant. A real wait ends early when the line brings something; this one
+// cannot know, so it moves in small steps instead of the whole bound.
 class VirtualClock final : public Clock {
  public:
+  static constexpr Micros kStep{500};
+
   explicit VirtualClock(TimeOfDay start);
   Micros now() override { return now_; }
   TimeOfDay time_of_day() override;

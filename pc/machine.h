@@ -20,8 +20,9 @@ class UserKeys;
 class Machine {
  public:
   // How long one poll of the platform waits for the line at most: well under the clock's hundredth,
-  // so no timed loop notices it, long enough that polling costs no processor.
-  static constexpr Micros kPollBound{500};
+  // so no timed loop notices it, long enough that polling costs next to no processor. The wait
+  // ends as soon as the line or the user's keys bring something.
+  static constexpr Micros kPollBound{2000};
   // How long a byte written to the data port keeps the controller's input buffer full: the time to
   // clock eleven bits out on the line.
   static constexpr Micros kByteOut{1000};

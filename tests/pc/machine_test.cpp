@@ -70,12 +70,12 @@ TEST_F(MachineTest, TheUsersKeysGoToTheBufferWhenNoKeyboardIsBehindTheLine) {
 TEST_F(MachineTest, PollingWaitsOnTheLineInsteadOfSpinning) {
   auto start = clock.now();
   EXPECT_FALSE(machine.kbhit());
-  EXPECT_EQ(clock.now() - start, pc::Machine::kPollBound);
+  EXPECT_EQ(clock.now() - start, pc::VirtualClock::kStep);
   line.arriving = {0x1C};
   start = clock.now();
   EXPECT_TRUE(machine.kbhit());
   EXPECT_TRUE(machine.kbhit());  // a waiting key costs no wait
-  EXPECT_EQ(clock.now() - start, pc::Machine::kPollBound);
+  EXPECT_EQ(clock.now() - start, pc::VirtualClock::kStep);
 }
 
 TEST(VirtualClock, TimeOfDayWrapsAtMidnight) {
