@@ -1,0 +1,143 @@
+#include "fixture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace qxsim_test {
+
+namespace {
+
+constexpr int kWaitMs = 2000;
+
+bool readable(int fd, int wait_ms) {
+  pollfd watch{fd, POLLIN, 0};
+  return poll(&watch, 1, wait_ms) > 0;
+}
+
+}  // namespace
+
+pid_t spawn_qxsim(const std::vector<std::string>& args) {
+  std::vector<std::string> words{QXSIM_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int spawned = posix_spawn(&pid, QXSIM_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  if (pid < 0) return -1;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int run_qxsim(const std::vector<std::string>& args) { return wait_for(spawn_qxsim(args)); }
+
+nlohmann::json done(const std::string& output) { return {{"ok", true}, {"output", output}}; }
+
+nlohmann::json refused(const std::string& error) { return {{"ok", false}, {"error", error}}; }
+
+Client::Client(const std::string& socket_path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  qxsim::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    fd_ = std::move(fd);
+}
+
+void Client::send(const std::string& bytes) {
+  ASSERT_EQ(::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(bytes.size()));
+}
+
+void Client::frame(char kind, const std::vector<uint8_t>& bytes) {
+  std::string frame{kind, static_cast<char>(bytes.size())};
+  frame.append(bytes.begin(), bytes.end());
+  send(frame);
+}
+
+std::string Client::line() {
+  std::string text;
+  char c;
+  while (readable(fd_.get(), kWaitMs) && ::read(fd_.get(), &c, 1) == 1) {
+    if (c == '\n') return text;
+    text.push_back(c);
+  }
+  return {};
+}
+
+nlohmann::json Client::answer() { return nlohmann::json::parse(line(), nullptr, false, true); }
+
+std::vector<uint8_t> Client::bytes(std::size_t count, int wait_ms) {
+  std::vector<uint8_t> got;
+  uint8_t byte;
+  while (got.size() < count && readable(fd_.get(), wait_ms) && ::read(fd_.get(), &byte, 1) == 1)
+    got.push_back(byte);
+  return got;
+}
+
+bool Client::closed(std::string* seen) {
+  char buffer[4096];
+  while (readable(fd_.get(), kWaitMs)) {
+    ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
+    if (n <= 0) return true;
+    if (seen != nullptr) seen->append(buffer, static_cast<std::size_t>(n));
+  }
+  return false;
+}
+
+void Daemon::SetUp() {
+  char folder[] = "/tmp/qxsim-daemon-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  folder_ = folder;
+  socket_ = folder_ + "/line";
+}
+
+void Daemon::TearDown() {
+  run_qxsim({"stop", "--socket", socket_});
+  std::filesystem::remove_all(folder_);
+}
+
+bool Daemon::start(const std::vector<std::string>& options) {
+  std::vector<std::string> args{"start", "--socket", socket_};
+  args.insert(args.end(), options.begin(), options.end());
+  return run_qxsim(args) == 0;
+}
+
+nlohmann::json Daemon::control(const std::string& command, const std::vector<std::string>& args) {
+  Client client(socket_);
+  if (!client.connected()) return "not connected";
+  client.send(nlohmann::json{{"command", command}, {"args", args}}.dump() + "\n");
+  return client.answer();
+}
+
+Client Daemon::line_client() {
+  Client client(socket_);
+  client.send(kHello);
+  EXPECT_EQ(client.answer(), kLineHeld);
+  return client;
+}
+
+}  // namespace qxsim_test

@@ -1,0 +1,94 @@
+// The held line: frames in, the QX's bytes out, one holder at a time.
+#include <unistd.h>
+
+#include "fixture.h"
+
+namespace qxsim_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST_F(Daemon, RamWriteIsAcknowledgedByteByByteAndLands) {
+  ASSERT_TRUE(start());
+  Client line = line_client();
+  for (uint8_t byte : {0xAD, 0x1D, 0x03, 0x02}) line.frame('P', {byte});
+  EXPECT_EQ(line.bytes(4), (Bytes{0xFA, 0xFA, 0xFA, 0xFA}));
+  EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
+}
+
+struct TypedCase {
+  std::vector<std::string> options;
+  Bytes typed;  // after the two ACKs
+};
+
+class TypedReply : public Daemon, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedReply, RamReadIsTypedBackAsKeys) {
+  ASSERT_TRUE(start(GetParam().options));
+  control("poke", {"29", "0x3B"});
+  Client line = line_client();
+  line.frame('P', {0xAC});
+  line.frame('P', {0x1D});
+  Bytes expected{0xFA, 0xFA};
+  expected.insert(expected.end(), GetParam().typed.begin(), GetParam().typed.end());
+  EXPECT_EQ(line.bytes(expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(HexCase, TypedReply,
+                         ::testing::Values(
+                             // '3' then 'b', each pressed and released
+                             TypedCase{{}, {0x26, 0xF0, 0x26, 0x32, 0xF0, 0x32}},
+                             // '3' then Shift 'B'
+                             TypedCase{{"--hex-case", "upper"},
+                                       {0x26, 0xF0, 0x26, 0x12, 0x32, 0xF0, 0x32, 0xF0, 0x12}}));
+
+TEST_F(Daemon, ServeOptionsReachTheModel) {
+  ASSERT_TRUE(start({"--model", "64", "--firmware", "2.10"}));
+  std::string status = control("status").value("output", "");
+  EXPECT_TRUE(status.starts_with("model: 64 inputs\nfirmware: 2.10\n")) << status;
+  EXPECT_EQ(control("input", {"63", "on"}), done());
+}
+
+TEST_F(Daemon, UserKeysPassThroughTheQx) {
+  ASSERT_TRUE(start());
+  Client line = line_client();
+  line.frame('K', {0x1C});
+  line.frame('K', {0xF0, 0x1C});
+  EXPECT_EQ(line.bytes(3), (Bytes{0x1C, 0xF0, 0x1C}));
+}
+
+TEST_F(Daemon, OneProgramHoldsTheLineAtATime) {
+  ASSERT_TRUE(start());
+  {
+    Client holder = line_client();
+    Client second(socket_);
+    second.send(kHello);
+    EXPECT_EQ(second.answer(), refused("busy"));
+    EXPECT_TRUE(second.closed());
+    // Control commands are served meanwhile, and the holder keeps its line.
+    EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
+    holder.frame('P', {0xAD});
+    EXPECT_EQ(holder.bytes(1), Bytes{0xFA});
+  }
+  // Once the holder has gone the line is free again.
+  bool free = false;
+  for (int attempt = 0; attempt < 100 && !free; ++attempt) {
+    Client next(socket_);
+    next.send(kHello);
+    free = next.answer() == kLineHeld;
+    if (!free) usleep(10'000);
+  }
+  EXPECT_TRUE(free);
+}
+
+TEST_F(Daemon, WhatTheQxSendsWithNobodyOnTheLineIsLost) {
+  ASSERT_TRUE(start());
+  control("type", {"a"});
+  usleep(100'000);
+  Client line = line_client();
+  EXPECT_TRUE(line.bytes(1, 200).empty());
+  EXPECT_NE(control("trace").value("output", "").find("< 1C"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qxsim_test
