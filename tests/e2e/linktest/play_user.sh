@@ -29,28 +29,34 @@ leds() {
   sleep 0.3
   qxsim status | sed -n 's/^LEDs: //p'
 }
+# A user reads the prompt before pressing a key; one pressed at the very moment it appears may come
+# before the program has dropped what was typed ahead, and go with it.
+press() {
+  sleep 0.2
+  qxsim type "$1"
+}
 all_on() { [[ $1 == *Num* && $1 == *Caps* && $1 == *Scroll* ]]; }
 
 second_question="Press 'Y' if all the keyboard leds are off"
 last_prompt="Press any key to end the test."
 
 wait_for "Press any key to continue."
-qxsim type x
+press x
 
 wait_for "Press 'Y' if all the keyboard leds are on"
 seen=$(leds)
 echo "LEDs at the first question: $seen"
-if [[ $mode == honest ]] && all_on "$seen"; then qxsim type y; else qxsim type n; fi
+if [[ $mode == honest ]] && all_on "$seen"; then press y; else press n; fi
 
 wait_for "$second_question" "$last_prompt"
 if prompt_shown "$second_question"; then
   seen=$(leds)
   echo "LEDs at the second question: $seen"
-  if [[ $seen == off ]]; then qxsim type Y; else qxsim type n; fi
+  if [[ $seen == off ]]; then press Y; else press n; fi
 fi
 
 wait_for "$last_prompt"
-qxsim type x
+press x
 wait "$program"
 code=$?
 trap - EXIT
