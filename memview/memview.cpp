@@ -58,8 +58,8 @@ int16_t program() {
     con_printf("\n");
   }
 
-  // The log is opened before the error flags are cleared: a log that cannot be written must not
-  // cost the flags, which exist nowhere else.
+  // The log is opened before the error flags are cleared: a log that cannot be opened must not cost
+  // the flags, which once cleared are kept nowhere but on the screen.
   FILE* logfile = open_log();
   if (logfile != nullptr) {
     write_ram(FREAK_L, 0);
