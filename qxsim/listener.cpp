@@ -78,8 +78,9 @@ Listener::Listener(std::string path, UniqueFd lock, UniqueFd socket, dev_t devic
 std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& why) {
   sockaddr_un address;
   if (!fill_address(path, address, why)) return nullptr;
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (path == default_socket_path()) {
+  namespace fs = std::filesystem;
+  std::string folder = fs::path(path).parent_path().string();
+  if (fs::path(path).lexically_normal() == fs::path(default_socket_path()).lexically_normal()) {
     if (!make_private_folder(path, why)) return nullptr;
   } else if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     why = failure("cannot make the folder " + folder);
