@@ -65,7 +65,6 @@ class Server {
   bool take_frames(Client& client);
   bool flush(Client& client);
   void drop(Clients::iterator client);
-  int poll_timeout_ms();
 
   Device device_;
   std::unique_ptr<Listener> listener_;
@@ -100,8 +99,8 @@ void Server::run() {
       return;
     }
     if (fds[1].revents != 0) {
-      signalfd_siginfo signal;
-      if (read(signals_, &signal, sizeof signal) > 0) stopping_ = true;
+      signalfd_siginfo caught;
+      if (read(signals_, &caught, sizeof caught) > 0) stopping_ = true;
     }
     // Clients in the list are in the order of fds[2...]; new ones are appended after this pass.
     auto client = clients_.begin();
