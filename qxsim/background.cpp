@@ -39,6 +39,14 @@ int start_in_background(const ServeOptions& options) {
   }
   if (child == 0) {
     reader.reset();
+    // Whatever else its caller left open (a pipe it reads to the end, say) is not the simulator's
+    // to hold for the rest of its life.
+    constexpr int kReadyFd = STDERR_FILENO + 1;
+    if (writer.get() != kReadyFd) {
+      dup2(writer.get(), kReadyFd);
+      writer.reset(kReadyFd);
+    }
+    close_range(kReadyFd + 1, ~0U, 0);
     setsid();
     if (chdir("/") != 0) return 1;
     to_null(STDIN_FILENO, O_RDONLY);
