@@ -12,6 +12,7 @@ namespace pc {
 namespace {
 
 constexpr Micros kDay = std::chrono::hours(24);
+constexpr Micros kHundredth{10000};
 
 TimeOfDay split(Micros since_midnight) {
   auto hundredths = since_midnight.count() / 10000;
@@ -36,13 +37,19 @@ TimeOfDay SystemClock::time_of_day() {
                    static_cast<int>(fraction.count() / 10000)};
 }
 
-void SystemClock::wait(std::span<const int> fds, Micros bound) {
+Micros SystemClock::until_next_hundredth() {
+  auto since_epoch =
+      std::chrono::duration_cast<Micros>(std::chrono::system_clock::now().time_since_epoch());
+  return kHundredth - since_epoch % kHundredth;
+}
+
+bool SystemClock::wait(std::span<const int> fds, Micros bound) {
   std::vector<pollfd> watched;
   for (int fd : fds) watched.push_back(pollfd{fd, POLLIN, 0});
   timespec timeout{static_cast<time_t>(bound.count() / 1000000),
                    static_cast<long>(bound.count() % 1000000 * 1000)};
   // An interrupted wait simply ends early: every caller polls again.
-  ppoll(watched.data(), watched.size(), &timeout, nullptr);
+  return ppoll(watched.data(), watched.size(), &timeout, nullptr) != 0;
 }
 
 VirtualClock::VirtualClock(TimeOfDay start)
@@ -52,6 +59,13 @@ VirtualClock::VirtualClock(TimeOfDay start)
 
 TimeOfDay VirtualClock::time_of_day() { return split((day_start_ + now_) % kDay); }
 
-void VirtualClock::wait(std::span<const int>, Micros bound) { now_ += std::min(bound, kStep); }
+Micros VirtualClock::until_next_hundredth() {
+  return kHundredth - (day_start_ + now_) % kHundredth;
+}
+
+bool VirtualClock::wait(std::span<const int>, Micros bound) {
+  now_ += std::min(bound, kStep);
+  return true;  // the bench's line has no descriptor to watch
+}
 
 }  // namespace pc

@@ -22,8 +22,11 @@ class Clock {
   virtual ~Clock() = default;
   virtual Micros now() = 0;  // monotonic
   virtual TimeOfDay time_of_day() = 0;
-  // Waits until one of `fds` is readable or `bound` has passed, whichever comes first.
-  virtual void wait(std::span<const int> fds, Micros bound) = 0;
+  // How long until the time of day reaches its next hundredth.
+  virtual Micros until_next_hundredth() = 0;
+  // Waits until one of `fds` is readable or `bound` has passed, whichever comes first. False when
+  // it is sure nothing became readable.
+  virtual bool wait(std::span<const int> fds, Micros bound) = 0;
 };
 
 // The system clock: local time of day, waiting with ppoll.
@@ -31,7 +34,8 @@ class SystemClock final : public Clock {
  public:
   Micros now() override;
   TimeOfDay time_of_day() override;
-  void wait(std::span<const int> fds, Micros bound) override;
+  Micros until_next_hundredth() override;
+  bool wait(std::span<const int> fds, Micros bound) override;
 };
 
 // A clock that moves only when waited on. Tests run the PC model on it, so time limits, pauses and
@@ -44,7 +48,8 @@ class VirtualClock final : public Clock {
   explicit VirtualClock(TimeOfDay start);
   Micros now() override { return now_; }
   TimeOfDay time_of_day() override;
-  void wait(std::span<const int> fds, Micros bound) override;
+  Micros until_next_hundredth() override;
+  bool wait(std::span<const int> fds, Micros bound) override;
   void advance(Micros by) { now_ += by; }
 
  private:

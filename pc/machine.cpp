@@ -27,10 +27,11 @@ uint8_t Machine::read_kbc_status() {
 void Machine::write_kbc_data(uint8_t byte) {
   line_.send(byte);
   input_full_until_ = clock_.now() + kByteOut;
+  activity();
 }
 
 bool Machine::ack_flag_set() {
-  pump();
+  pump((bios_.flags() & Bios::kAckReceived) ? Micros{0} : kPollBound);
   return (bios_.flags() & Bios::kAckReceived) != 0;
 }
 
@@ -41,12 +42,21 @@ bool Machine::kbhit() {
 
 int Machine::getch() {
   while (!bios_.has_key()) pump();
+  activity();
   return *bios_.take_char();
 }
 
+// The clock is read in every timed loop: its poll ends at the next hundredth at the latest, so a
+// pause ends on its tick. A new hundredth counts as something happening, since a pause that ends
+// there starts the program's next exchange.
 TimeOfDay Machine::read_clock() {
-  pump();
-  return clock_.time_of_day();
+  pump(std::min(kPollBound, clock_.until_next_hundredth()));
+  TimeOfDay now = clock_.time_of_day();
+  if (now.hundredths != last_hundredth_) {
+    last_hundredth_ = now.hundredths;
+    activity();
+  }
+  return now;
 }
 
 void Machine::press_user_key(std::span<const uint8_t> set2) {
@@ -58,19 +68,29 @@ void Machine::press_user_key(std::span<const uint8_t> set2) {
 }
 
 void Machine::pump(Micros bound) {
+  // A program that has just seen something happen polls a few times on its way to its next wait:
+  // those polls cost nothing. From then on each poll waits, up to the bound, for the line or the
+  // user's keys, and ends as soon as one of them brings something.
+  if (bound <= Micros{0} || ++idle_polls_ <= kFreePolls) return;
   int fds[2];
   std::size_t watched = 0;
   if (line_.fd() >= 0) fds[watched++] = line_.fd();
   if (user_keys_ != nullptr && user_keys_->fd() >= 0) fds[watched++] = user_keys_->fd();
-  if (bound > Micros{0}) clock_.wait(std::span<const int>(fds, watched), bound);
+  bool readable = clock_.wait(std::span<const int>(fds, watched), bound);
   check_interrupt();
+  if (!readable) return;
 
   arrived_.clear();
   line_.receive(arrived_);
   for (uint8_t byte : arrived_) from_line(byte);
+  if (!arrived_.empty()) activity();
 
-  if (user_keys_ != nullptr && user_keys_->fd() >= 0)
-    for (const auto& action : user_keys_->take()) press_user_key(action);
+  if (user_keys_ != nullptr && user_keys_->fd() >= 0) {
+    for (const auto& action : user_keys_->take()) {
+      press_user_key(action);
+      activity();
+    }
+  }
 }
 
 void Machine::from_line(uint8_t byte) {

@@ -23,6 +23,9 @@ class Machine {
   // so no timed loop notices it, long enough that polling costs next to no processor. The wait
   // ends as soon as the line or the user's keys bring something.
   static constexpr Micros kPollBound{2000};
+  // Polls after something happened (a byte or key came or went, the clock ticked) that look at
+  // nothing and wait for nothing: the few a program makes on its way to its next wait.
+  static constexpr int kFreePolls = 3;
   // How long a byte written to the data port keeps the controller's input buffer full: the time to
   // clock eleven bits out on the line.
   static constexpr Micros kByteOut{1000};
@@ -53,6 +56,7 @@ class Machine {
 
  private:
   void from_line(uint8_t byte);
+  void activity() { idle_polls_ = 0; }
 
   Clock& clock_;
   Line& line_;
@@ -62,6 +66,8 @@ class Machine {
   ps2::Translator translator_;         // the 8042's, for bytes from the line
   ps2::Translator direct_translator_;  // for the user's keys when no keyboard is behind the line
   Micros input_full_until_{0};
+  int idle_polls_ = 0;  // polls since something happened
+  int last_hundredth_ = -1;
   std::vector<uint8_t> arrived_;
 };
 

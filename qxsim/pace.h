@@ -15,7 +15,7 @@ using Micros = std::chrono::microseconds;
 // Eleven bits at the 10 to 16.7 kHz clock of the keyboard line: about a millisecond a byte.
 inline constexpr Micros kByteTime{1000};
 // Idle line between two key actions (a keyboard never sends two actions back to back).
-inline constexpr Micros kKeyGap{1000};
+inline constexpr Micros kKeyGap{500};
 // The QX answers a byte it takes at once: its ACK is due one byte time after receipt.
 inline constexpr Micros kQxTurnaround{0};
 inline constexpr Micros kQxAckDue = kQxTurnaround + kByteTime;
@@ -38,7 +38,7 @@ constexpr std::size_t release_bytes(bool shift) { return shift ? 4 : 2; }
 constexpr Micros typing_time(bool shift) {
   return 2 * kKeyGap + static_cast<long>(press_bytes(shift) + release_bytes(shift)) * kByteTime;
 }
-static_assert(typing_time(false) == Micros{5000});
-static_assert(typing_time(true) == Micros{8000});
+static_assert(typing_time(false) == Micros{4000});
+static_assert(typing_time(true) == Micros{7000});
 
 }  // namespace qxsim

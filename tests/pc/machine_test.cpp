@@ -45,7 +45,6 @@ TEST_F(MachineTest, InputBufferStaysFullWhileTheByteGoesOut) {
 
 TEST_F(MachineTest, SetTwoFromTheLineIsTranslatedBeforeTheBios) {
   line.arriving = {0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12, 0xFA};
-  ASSERT_TRUE(machine.kbhit());
   EXPECT_EQ(machine.getch(), 'A');
   EXPECT_FALSE(machine.kbhit());
   EXPECT_TRUE(machine.ack_flag_set());
@@ -67,8 +66,12 @@ TEST_F(MachineTest, TheUsersKeysGoToTheBufferWhenNoKeyboardIsBehindTheLine) {
   EXPECT_TRUE(line.sent.empty());
 }
 
-TEST_F(MachineTest, PollingWaitsOnTheLineInsteadOfSpinning) {
+TEST_F(MachineTest, AfterSomethingHappensAFewPollsAreFreeThenPollsWait) {
+  machine.write_kbc_data(0xAD);
+  clock.advance(pc::Machine::kByteOut);
   auto start = clock.now();
+  for (int i = 0; i < pc::Machine::kFreePolls; ++i) EXPECT_FALSE(machine.kbhit());
+  EXPECT_EQ(clock.now(), start);
   EXPECT_FALSE(machine.kbhit());
   EXPECT_EQ(clock.now() - start, pc::VirtualClock::kStep);
   line.arriving = {0x1C};
@@ -76,6 +79,13 @@ TEST_F(MachineTest, PollingWaitsOnTheLineInsteadOfSpinning) {
   EXPECT_TRUE(machine.kbhit());
   EXPECT_TRUE(machine.kbhit());  // a waiting key costs no wait
   EXPECT_EQ(clock.now() - start, pc::VirtualClock::kStep);
+}
+
+TEST_F(MachineTest, ReadingTheClockWaitsNoLongerThanToTheNextHundredth) {
+  clock.advance(1s + 9900us);
+  while (machine.read_clock().hundredths == 0) {
+  }
+  EXPECT_EQ(clock.now(), 1s + 10ms);
 }
 
 TEST(VirtualClock, TimeOfDayWrapsAtMidnight) {

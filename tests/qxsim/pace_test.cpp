@@ -25,8 +25,15 @@ TEST(Pace, ReplyStartsAfterTheAckAndTypesKeyActionsWithGaps) {
   Micros address_at = bench.now;
   bench.qx.receive(7, address_at);
   bench.run();
-  std::vector<Arrival> expected{{56ms, 0xFA}, {58ms, 0x21}, {61ms, 0xF0}, {61ms, 0x21},
-                                {63ms, 0x3E}, {66ms, 0xF0}, {66ms, 0x3E}};
+  // Each key action waits a gap of idle line, then takes a byte time per byte.
+  const Micros ack = 55ms + kQxAckDue, g = kKeyGap, b = kByteTime;
+  std::vector<Arrival> expected{{ack, 0xFA},
+                                {ack + g + b, 0x21},
+                                {ack + 2 * g + 3 * b, 0xF0},
+                                {ack + 2 * g + 3 * b, 0x21},
+                                {ack + 3 * g + 4 * b, 0x3E},
+                                {ack + 4 * g + 6 * b, 0xF0},
+                                {ack + 4 * g + 6 * b, 0x3E}};
   std::vector<Arrival> reply(bench.arrived.begin() + 1, bench.arrived.end());
   EXPECT_EQ(address_at, 55ms);
   EXPECT_EQ(reply, expected);
@@ -61,7 +68,10 @@ TEST(Pace, KeyboardKeysGoOutOneActionPerBurst) {
   std::vector<uint8_t> a_press_release{0x1C, 0xF0, 0x1C};
   bench.qx.keyboard_send(a_press_release, bench.now);
   bench.run();
-  std::vector<Arrival> expected{{101ms, 0x1C}, {104ms, 0xF0}, {104ms, 0x1C}};
+  // The first action finds the line idle; the second waits its gap.
+  const Micros press = 100ms + kByteTime;
+  const Micros release = press + kKeyGap + 2 * kByteTime;
+  std::vector<Arrival> expected{{press, 0x1C}, {release, 0xF0}, {release, 0x1C}};
   EXPECT_EQ(bench.arrived, expected);
 }
 
