@@ -52,7 +52,10 @@ TEST(Restore, AfterEscClearsTheModeChecksItAndKeysPassThroughAgain) {
   EXPECT_TRUE(ends_with(sent_to_qx(bench), restore));
   EXPECT_EQ(bench.qx().peek(com_stat), 0);
 
-  // Back in normal operation the QX sends the keyboard's codes as they are.
+  // Back in normal operation the QX sends the keyboard's codes as they are (once it has finished
+  // typing what it was typing when the program ended).
+  bench.clock().advance(1s);
+  bench.qx().take_due(bench.now());
   const Bytes a_key = {0x1C, 0xF0, 0x1C};
   bench.qx().keyboard_send(a_key, bench.now());
   EXPECT_EQ(bench.qx().take_due(bench.now() + 1s), a_key);
