@@ -25,11 +25,7 @@ int codeshow_main(int argc, char* argv[]) {
   for (const char* line : banner_lines) con_printf("%s", line);
 
   set_io_parameters(argc, argv);
-  if (verbose) {
-    con_printf("\nCODESHOW program revision %s", revision);
-    con_printf("\nQXIO program revision %s", IOrevision);
-    con_printf("\nACK time limit is %d0 mS", ack_time_limit);
-  }
+  if (verbose) print_revision_lines("CODESHOW", revision);
 
   flush_keyboard();
   if (verbose) con_printf("\nSetting ASCII output mode\n");

@@ -93,11 +93,7 @@ int inbits_main(int argc, char* argv[]) {
     return failure_exit;
   }
   set_io_parameters(argc, argv);
-  if (verbose) {
-    con_printf("\nINBITS program revision %s", revision);
-    con_printf("\nQXIO program revision %s", IOrevision);
-    con_printf("\nACK time limit is %d0 mS", ack_time_limit);
-  }
+  if (verbose) print_revision_lines("INBITS", revision);
 
   for (int i = 1; i < argc; ++i) {
     switch (take_argument(argv[i], stable, bitcount)) {

@@ -42,11 +42,7 @@ int levelset_main(int argc, char* argv[]) {
     return syntax_error;
   }
   set_io_parameters(argc, argv);
-  if (verbose) {
-    con_printf("\nLEVELSET program revision %s", revision);
-    con_printf("\nQXIO program revision %s", IOrevision);
-    con_printf("\nACK time limit is %d0 mS", ack_time_limit);
-  }
+  if (verbose) print_revision_lines("LEVELSET", revision);
 
   // The first argument that is no switch is the level; only its first character counts.
   int i = 1;

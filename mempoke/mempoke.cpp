@@ -51,11 +51,7 @@ int mempoke_main(int argc, char* argv[]) {
   // Switches count here: they have not been read yet.
   if (argc < 3) return usage();
   set_io_parameters(argc, argv);
-  if (verbose) {
-    con_printf("\nMEMPOKE program revision %s", revision);
-    con_printf("\nQXIO program revision %s", IOrevision);
-    con_printf("\nACK time limit is %d0 mS", ack_time_limit);
-  }
+  if (verbose) print_revision_lines("MEMPOKE", revision);
   int index = 1;
   for (;;) {
     // Switches stand where an address would; they are already applied.

@@ -85,9 +85,7 @@ int memview_main(int argc, char* argv[]) {
   set_io_parameters(argc, argv);
   set_names();
   const int16_t stat = program();
-  if (verbose) con_printf("\nMEMVIEW program revision %s", revision);
-  if (verbose) con_printf("   QXIO program revision %s", IOrevision);
-  if (verbose) con_printf("\nACK time limit is %d0 mS", ack_time_limit);
+  if (verbose) print_revision_lines("MEMVIEW", revision, "   ");
   con_printf("\nPress any key to exit");
   getch();
   return stat;

@@ -1,8 +1,8 @@
 // QXIO: the device link library of the QX support programs.
 //
-// The QX sits on the keyboard line. The PC writes each command byte to the keyboard controller as if
-// it were a keyboard command, the QX acknowledges it as a keyboard would (0xFA), and whatever the QX
-// answers it types: ASCII characters that arrive in the BIOS keyboard buffer.
+// The QX sits on the keyboard line. The PC writes each command byte to the keyboard controller as
+// if it were a keyboard command, the QX acknowledges it as a keyboard would (0xFA), and whatever
+// the QX answers it types: ASCII characters that arrive in the BIOS keyboard buffer.
 //
 // This one header declares the three layers the programs use:
 //   - the platform operations of the PC (keyboard controller, BIOS data area, keyboard buffer,
@@ -17,7 +17,8 @@
 
 #include <cstdint>
 
-// ---- Platform operations of the PC ----------------------------------------------------------------
+// ---- Platform operations of the PC
+// ----------------------------------------------------------------
 
 // Keyboard controller status, port 0x64. Bit 1 is set while the controller's input buffer is full,
 // that is while a byte written to the data port is still going out on the keyboard line.
@@ -52,7 +53,8 @@ void clrscr();
 void gotoxy(int16_t column, int16_t row);  // both counted from 1 at the top left
 int con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- Library globals ------------------------------------------------------------------------------
+// ---- Library globals
+// ------------------------------------------------------------------------------
 
 extern int16_t verbose;
 extern int16_t quiet;
@@ -66,10 +68,17 @@ extern char QXrevision[9];
 extern int16_t QXsoftware;
 extern int16_t num_of_inputs;
 
-// Puts every global back to its initial value, as at program start (for running programs in-process).
+// The three lines every program prints under -v: its own revision, the library's, the ACK time
+// limit. `qxio_lead` stands before the library's line: a line break, or "   " where it goes on the
+// program's own line (the register viewer).
+void print_revision_lines(const char* program, const char* revision, const char* qxio_lead = "\n");
+
+// Puts every global back to its initial value, as at program start (for running programs
+// in-process).
 void reset_io_globals();
 
-// ---- Link core and RAM access ---------------------------------------------------------------------
+// ---- Link core and RAM access
+// ---------------------------------------------------------------------
 
 void set_io_parameters(int argc, char* argv[]);
 int32_t get_time();  // hundredths of a second since midnight
@@ -85,7 +94,8 @@ int16_t single_pass_read_ram(char address, int16_t time_limit);
 int16_t read_ram(char address, int16_t time_limit);
 int16_t write_verify_ram(char address, char data, int16_t time_limit, int16_t mask);
 
-// ---- Device identification and output control -----------------------------------------------------
+// ---- Device identification and output control
+// -----------------------------------------------------
 
 int16_t getEEPROM();
 int16_t getQXrevision();
