@@ -27,10 +27,6 @@ std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, bool transla
   return std::unique_ptr<SerioLine>(new SerioLine(fd, path, translated));
 }
 
-SerioLine::~SerioLine() {
-  if (fd_ >= 0) close(fd_);
-}
-
 // serio_raw hands each written byte to the port as one keyboard command byte.
 void SerioLine::send(uint8_t byte) {
   while (fd_ >= 0) {
@@ -44,27 +40,6 @@ void SerioLine::send(uint8_t byte) {
     }
     lost(n < 0 ? std::strerror(errno) : "it took nothing");
   }
-}
-
-void SerioLine::receive(std::vector<uint8_t>& out) {
-  while (fd_ >= 0) {
-    uint8_t buffer[256];
-    ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n > 0) {
-      out.insert(out.end(), buffer, buffer + n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
-    lost(n == 0 ? "the device went away" : std::strerror(errno));
-  }
-}
-
-void SerioLine::lost(const char* why) {
-  std::fprintf(stderr, "qxio: lost the QX on %s (%s); going on with nothing on the line\n",
-               path_.c_str(), why);
-  close(fd_);
-  fd_ = -1;
 }
 
 }  // namespace pc

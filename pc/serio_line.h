@@ -6,29 +6,24 @@
 #include <memory>
 #include <string>
 
-#include "pc/line.h"
+#include "pc/descriptor_line.h"
 
 namespace pc {
 
-class SerioLine final : public Line {
+class SerioLine final : public DescriptorLine {
  public:
   // Opens the device node; on failure `why` holds one line saying which node, why, and what to do.
   static std::unique_ptr<SerioLine> open(const std::string& path, bool translated,
                                          std::string& why);
-  ~SerioLine() override;
 
   void send(uint8_t byte) override;
-  void receive(std::vector<uint8_t>& out) override;
-  int fd() const override { return fd_; }
   bool translated() const override { return translated_; }
 
  private:
   SerioLine(int fd, std::string path, bool translated)
-      : fd_(fd), path_(std::move(path)), translated_(translated) {}
-  void lost(const char* why);
+      : DescriptorLine(fd, std::move(path), "the QX", "the device went away"),
+        translated_(translated) {}
 
-  int fd_;
-  std::string path_;
   bool translated_;
 };
 

@@ -102,10 +102,6 @@ std::unique_ptr<SocketLine> SocketLine::open(const std::string& path, Outcome& o
   return std::unique_ptr<SocketLine>(new SocketLine(fd, path));
 }
 
-SocketLine::~SocketLine() {
-  if (fd_ >= 0) close(fd_);
-}
-
 void SocketLine::send(uint8_t byte) {
   write_frame(qxsim::kFramePc, std::span<const uint8_t>(&byte, 1));
 }
@@ -122,28 +118,6 @@ void SocketLine::write_frame(char kind, std::span<const uint8_t> bytes) {
   std::vector<uint8_t> frame{static_cast<uint8_t>(kind), static_cast<uint8_t>(bytes.size())};
   frame.insert(frame.end(), bytes.begin(), bytes.end());
   if (!write_all(fd_, frame.data(), frame.size())) lost(std::strerror(errno));
-}
-
-void SocketLine::receive(std::vector<uint8_t>& out) {
-  while (fd_ >= 0) {
-    uint8_t buffer[512];
-    ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n > 0) {
-      out.insert(out.end(), buffer, buffer + n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
-    lost(n == 0 ? "it closed the connection" : std::strerror(errno));
-  }
-}
-
-void SocketLine::lost(const char* why) {
-  std::fprintf(stderr,
-               "qxio: lost the QX simulator on %s (%s); going on with nothing on the line\n",
-               path_.c_str(), why);
-  close(fd_);
-  fd_ = -1;
 }
 
 }  // namespace pc

@@ -1,0 +1,36 @@
+#include "pc/descriptor_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace pc {
+
+DescriptorLine::~DescriptorLine() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void DescriptorLine::receive(std::vector<uint8_t>& out) {
+  while (fd_ >= 0) {
+    uint8_t buffer[512];
+    ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      out.insert(out.end(), buffer, buffer + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    lost(n == 0 ? closed_ : std::strerror(errno));
+  }
+}
+
+void DescriptorLine::lost(const char* why) {
+  std::fprintf(stderr, "qxio: lost %s on %s (%s); going on with nothing on the line\n", what_,
+               path_.c_str(), why);
+  close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace pc
