@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "pc/interrupt.h"
 #include "pc/user_keys.h"
@@ -41,7 +42,18 @@ bool Machine::kbhit() {
 }
 
 int Machine::getch() {
-  while (!bios_.has_key()) pump();
+  bool told = false;
+  while (!bios_.has_key()) {
+    // Nothing on the line and the user's input has ended: say so once, rather than seem to hang.
+    if (!told && line_.fd() < 0 && user_keys_ != nullptr && user_keys_->fd() < 0) {
+      std::fputs(
+          "qxio: waiting for a key, but none can come: nothing is on the line and standard input "
+          "has ended (Ctrl-C ends the program)\n",
+          stderr);
+      told = true;
+    }
+    pump();
+  }
   activity();
   return *bios_.take_char();
 }
