@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -95,6 +96,43 @@ TEST(Restore, TriesAgainWhileTheReadBackIsNotZero) {
   EXPECT_EQ(count(bench.output(), "\nClearing ASCII mode\nChecking Mode"), 3u);
   EXPECT_TRUE(bench.output().ends_with("\nComplete."));
   EXPECT_EQ(bench.qx().peek(com_stat), 0);
+}
+
+// Each attempt lets a tenth of a second pass before it writes 0 and again before it reads the
+// register back, so that digits the QX was still typing have come and are swept out. A tenth on
+// the clock of hundredths is at least 90 ms.
+TEST(Restore, PausesATenthBeforeEachWriteAndBeforeEachReadBack) {
+  pc::Harness bench;
+  Bytes sent;
+  std::vector<std::chrono::microseconds> times;
+  bool undone = false;
+  bench.on_sent([&](uint8_t byte) {
+    sent.push_back(byte);
+    times.push_back(bench.now());
+    // The first write of 0 does not take: a second attempt follows.
+    if (!undone && ends_with(sent, mode_clear)) {
+      bench.qx().poke(com_stat, hexall, bench.now());
+      undone = true;
+    }
+  });
+  press(bench, {{0x76}});
+  EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
+
+  auto starts = [&](const Bytes& what) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i + what.size() <= sent.size(); ++i)
+      if (std::equal(what.begin(), what.end(), sent.begin() + static_cast<std::ptrdiff_t>(i)))
+        at.push_back(i);
+    return at;
+  };
+  const std::vector<std::size_t> clears = starts(mode_clear);
+  const std::vector<std::size_t> reads = starts(mode_read);
+  ASSERT_EQ(clears.size(), 2u);
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_GE(times[clears[0]] - first_key, 90ms) << "after Esc";
+  for (std::size_t k = 0; k < 2; ++k)
+    EXPECT_GE(times[reads[k]] - times[clears[k] + mode_clear.size() - 1], 90ms) << "attempt " << k;
+  EXPECT_GE(times[clears[1]] - times[reads[0] + mode_read.size() - 1], 90ms) << "between attempts";
 }
 
 // A QX that ignored the mode write passes the user's key through as an ordinary keystroke: its one
