@@ -99,8 +99,13 @@ std::unique_ptr<Line> connect_line() {
   if (path == "none") return std::make_unique<NoLine>();
 
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0)
-    return nothing("QX_LINE=" + path + ": " + std::strerror(errno));
+  if (stat(path.c_str(), &info) != 0) {
+    int error = errno;
+    // A node missing under /dev is mostly a port not yet bound to serio_raw, and a missing socket
+    // a simulator not yet started: the messages of those two say what to do.
+    if (error != ENOENT) return nothing("QX_LINE=" + path + ": " + std::strerror(error));
+    info.st_mode = path.starts_with("/dev/") ? S_IFCHR : S_IFSOCK;
+  }
   if (S_ISCHR(info.st_mode)) {
     const char* translated = std::getenv("QX_SERIO_TRANSLATED");
     std::string why;

@@ -80,6 +80,17 @@ std::unique_ptr<SocketLine> SocketLine::open(const std::string& path, Outcome& o
     why = std::strerror(error);
     return nullptr;
   }
+  // Whoever listens there hears the user's keys: only a simulator of this user's own (or root's)
+  // may have the line, not one another user has put where the user's would be.
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+      (peer.uid != geteuid() && peer.uid != 0)) {
+    close(fd);
+    outcome = Outcome::failed;
+    why = "it is run by another user (uid " + std::to_string(peer.uid) + "), not by you";
+    return nullptr;
+  }
   std::string request = nlohmann::json{{"line", true}}.dump() + "\n";
   std::string answer;
   if (!write_all(fd, request.data(), request.size()) || !read_answer(fd, answer)) {
