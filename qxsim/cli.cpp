@@ -202,6 +202,11 @@ int cli_main(int argc, char* argv[]) {
   }
 
   app.footer(help_footer());
+  // Else a first word that names no command is reported as a command missing.
+  if (argc > 1 && argv[1][0] != '-' &&
+      app.get_subcommands([&](CLI::App* command) { return command->get_name() == argv[1]; })
+          .empty())
+    return usage_error("unknown command '" + std::string(argv[1]) + "'");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
