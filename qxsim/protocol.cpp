@@ -31,8 +31,11 @@ std::string default_socket_path() {
 std::string socket_from_environment() {
   std::string line = environment("QX_LINE");
   if (line.empty() || line == "none") return default_socket_path();
+  // A device node names a real QX, also one not there yet (serio_raw not yet bound to the port),
+  // as the programs take it: never a place for a socket.
   struct stat info {};
-  if (stat(line.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) return default_socket_path();
+  if (line.starts_with("/dev/") || (stat(line.c_str(), &info) == 0 && S_ISCHR(info.st_mode)))
+    return default_socket_path();
   // Anything else names a socket, also one that is not there yet (for qxsim start).
   return line;
 }
