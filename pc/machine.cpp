@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pc/interrupt.h"
+#include "pc/platform.h"
 #include "pc/user_keys.h"
 
 namespace pc {

@@ -11,7 +11,6 @@
 #include "pc/console.h"
 #include "pc/line.h"
 #include "ps2/ps2.h"
-#include "qxio/qxio.h"
 
 namespace pc {
 

@@ -1,10 +1,11 @@
-// The platform operations of the library, acting on the installed machine.
+// The platform operations, acting on the installed machine.
+#include "pc/platform.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "pc/machine.h"
-#include "qxio/qxio.h"
 
 uint8_t read_kbc_status() { return pc::machine().read_kbc_status(); }
 

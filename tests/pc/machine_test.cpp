@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/platform.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "bench_fixture.h"
 #include "ps2/ps2.h"
 #include "qxio/qxio.h"
-#include "tests/qxio/bench_fixture.h"
 
 namespace qxio_test {
 namespace {

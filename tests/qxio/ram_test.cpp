@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_fixture.h"
 #include "qxio/internal.h"
 #include "qxio/qxio.h"
-#include "tests/qxio/bench_fixture.h"
 
 namespace qxio_test {
 namespace {

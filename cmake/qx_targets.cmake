@@ -1,0 +1,37 @@
+# How the suite's targets are declared.
+
+# A folder's headers are included as "folder/name.h". They are reachable only from targets that
+# link one of the folder's libraries: each folder is linked into an include directory of its own,
+# which its libraries hand on to whoever links them.
+function(qx_headers target folder)
+  set(root ${PROJECT_BINARY_DIR}/include/${folder})
+  if(NOT EXISTS ${root}/${folder})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# A static library whose sources and headers live in `folder` (the first source's folder when
+# not given).
+function(qx_library name)
+  cmake_parse_arguments(L "" "FOLDER" "SOURCES;LIBS" ${ARGN})
+  if(NOT L_FOLDER)
+    file(RELATIVE_PATH L_FOLDER ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  add_library(${name} STATIC ${L_SOURCES})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  qx_headers(${name} ${L_FOLDER})
+endfunction()
+
+# One of the six programs, in the folder of its name: everything but main.cpp goes into NAME_lib,
+# which the in-process tests link; main.cpp runs it on the PC.
+function(qx_program name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  list(TRANSFORM P_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/${name}/)
+  qx_library(${name}_lib FOLDER ${name} SOURCES ${P_SOURCES} LIBS ${P_LIBS})
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/${name}/main.cpp)
+  target_link_libraries(${name} PRIVATE ${name}_lib qxpc)
+  install(TARGETS ${name})
+endfunction()
