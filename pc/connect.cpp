@@ -1,8 +1,9 @@
 // Chooses the line from QX_LINE:
 //   unset or empty   the per-user simulator, started when none is listening;
 //   a Unix socket    the simulator listening there;
-//   a char device    a real QX through serio_raw (QX_SERIO_TRANSLATED=0 for the port's direct
-//   mode); none             nothing on the line.
+//   a char device    a real QX through serio_raw, in the mode the kernel gives its port
+//                    (QX_SERIO_TRANSLATED overrides it);
+//   none             nothing on the line.
 // Whatever goes wrong is told in one line on standard error, and the program then runs with nothing
 // on the line: its own time-outs and messages tell the rest.
 #include <fcntl.h>
@@ -107,12 +108,12 @@ std::unique_ptr<Line> connect_line() {
     info.st_mode = path.starts_with("/dev/") ? S_IFCHR : S_IFSOCK;
   }
   if (S_ISCHR(info.st_mode)) {
-    const char* translated = std::getenv("QX_SERIO_TRANSLATED");
-    std::string why;
+    std::string why, notice;
     auto line =
-        SerioLine::open(path, translated == nullptr || std::strcmp(translated, "0") != 0, why);
-    if (line) return line;
-    return nothing(why);
+        SerioLine::open(path, SerioSysfs(), std::getenv("QX_SERIO_TRANSLATED"), why, notice);
+    if (!line) return nothing(why);
+    std::fprintf(stderr, "%s\n", notice.c_str());
+    return line;
   }
   if (S_ISSOCK(info.st_mode)) {
     SocketLine::Outcome outcome;

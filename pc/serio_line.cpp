@@ -10,8 +10,50 @@
 
 namespace pc {
 
-std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, bool translated,
-                                           std::string& why) {
+namespace {
+
+const char* mode_name(bool translated) { return translated ? "translated" : "direct"; }
+
+}  // namespace
+
+SerioMode serio_mode(const std::string& node, const std::optional<SerioPort>& port,
+                     const char* override) {
+  std::optional<bool> given = port ? translates(*port) : std::nullopt;
+  bool known = given.has_value();
+  bool kernel = given.value_or(true);
+  bool overridden = override != nullptr && *override != '\0';
+  bool wanted = overridden && std::strcmp(override, "0") != 0;
+  std::string where = "qxio: QX line " + node + (port ? " on " + describe(*port) : "");
+  std::string variable = overridden ? std::string("QX_SERIO_TRANSLATED=") + override : "";
+
+  if (known && overridden && wanted != kernel)
+    return {wanted, "qxio: warning: " + variable + " asks for " + mode_name(wanted) +
+                        " mode, but the kernel has " + describe(*port) + " in " +
+                        mode_name(kernel) + " mode (id/type " + port->type + "); going by " +
+                        variable};
+  if (known)
+    return {kernel, where + ", " + mode_name(kernel) + " mode (id/type " + port->type + ")"};
+  if (overridden) return {wanted, where + ", " + mode_name(wanted) + " mode as " + variable};
+  return {true, "qxio: the kernel does not say which mode the port of " + node +
+                    " is in; taking translated mode (QX_SERIO_TRANSLATED=0 for direct)"};
+}
+
+std::string missing_node_advice(const SerioSysfs& sysfs) {
+  std::string list;
+  for (const auto& [node, port] : sysfs.serio_raw_nodes())
+    list += (list.empty() ? "" : ", ") + node + " on " + describe(port);
+  if (!list.empty())
+    return "serio_raw's nodes are " + list + ": set QX_LINE to the one on the QX's port";
+  for (const auto& port : sysfs.ports())
+    list += (list.empty() ? "" : ", ") + describe(port) + " driver " +
+            (port.driver.empty() ? "none" : port.driver);
+  std::string advice = "bind serio_raw to the keyboard port first (see the README)";
+  return list.empty() ? advice : "serio_raw has no port; " + advice + "; the ports: " + list;
+}
+
+std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, const SerioSysfs& sysfs,
+                                           const char* override, std::string& why,
+                                           std::string& notice) {
   int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     int error = errno;
@@ -19,12 +61,14 @@ std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, bool transla
     if (error == EACCES || error == EPERM)
       why += "; give your user read and write access to it (see the README)";
     else if (error == ENOENT || error == ENXIO || error == ENODEV)
-      why += "; bind serio_raw to the keyboard port first (see the README)";
+      why += "; " + missing_node_advice(sysfs);
     else if (error == EBUSY)
       why += "; another program has it open";
     return nullptr;
   }
-  return std::unique_ptr<SerioLine>(new SerioLine(fd, path, translated));
+  SerioMode mode = serio_mode(path, sysfs.port_of_node(path), override);
+  notice = mode.notice;
+  return std::unique_ptr<SerioLine>(new SerioLine(fd, path, mode.translated));
 }
 
 // serio_raw hands each written byte to the port as one keyboard command byte.

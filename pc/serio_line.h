@@ -1,20 +1,39 @@
-// The line to a real QX on the PC's PS/2 keyboard port, through the kernel's serio_raw driver: what
-// the device node gives is the controller's output, which the 8042 has already translated to set 1
-// unless the port is in its direct mode (QX_SERIO_TRANSLATED=0).
+// The line to a real QX on a PC's PS/2 keyboard port, through the kernel's serio_raw driver. What
+// the device node gives is the controller's output: in set 1 when the 8042 translates (the port's
+// id/type 06), the keyboard's own set 2 in its direct mode (01). The kernel says which; the
+// environment's QX_SERIO_TRANSLATED only overrides it.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/descriptor_line.h"
+#include "pc/serio_sysfs.h"
 
 namespace pc {
 
+// The mode a node is taken in, and the one line that tells the user so.
+struct SerioMode {
+  bool translated;
+  std::string notice;
+};
+// `port` is what the kernel has behind `node`, if anything; `override` the value of
+// QX_SERIO_TRANSLATED (null or empty when unset: 0 for direct mode, anything else translated).
+SerioMode serio_mode(const std::string& node, const std::optional<SerioPort>& port,
+                     const char* override);
+
+// What to do about a node that is not there: the serio_raw nodes there are and their ports, or the
+// ports serio_raw could be bound to.
+std::string missing_node_advice(const SerioSysfs& sysfs);
+
 class SerioLine final : public DescriptorLine {
  public:
-  // Opens the device node; on failure `why` holds one line saying which node, why, and what to do.
-  static std::unique_ptr<SerioLine> open(const std::string& path, bool translated,
-                                         std::string& why);
+  // Opens the device node and finds its mode; on failure `why` holds one line saying which node,
+  // why, and what to do. `notice` gets the line that tells the mode.
+  static std::unique_ptr<SerioLine> open(const std::string& path, const SerioSysfs& sysfs,
+                                         const char* override, std::string& why,
+                                         std::string& notice);
 
   void send(uint8_t byte) override;
   bool translated() const override { return translated_; }

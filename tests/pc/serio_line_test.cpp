@@ -92,7 +92,10 @@ class SerioLine : public testing::TestWithParam<bool> {};
 TEST_P(SerioLine, CarriesTheLinkCore) {
   SerioStandIn stand_in(GetParam());
   std::string why;
-  auto line = pc::SerioLine::open(stand_in.path(), GetParam(), why);
+  std::string notice;
+  // A pseudo-terminal is no serio_raw node: the mode is the one QX_SERIO_TRANSLATED gives.
+  auto line =
+      pc::SerioLine::open(stand_in.path(), pc::SerioSysfs(), GetParam() ? "1" : "0", why, notice);
   ASSERT_TRUE(line) << why;
   pc::SystemClock clock;
   pc::CapturedConsole console;
@@ -119,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, SerioLine, testing::Values(true, false),
 
 TEST(SerioLineOpen, SaysWhichNodeAndWhatToDo) {
   std::string why;
-  EXPECT_FALSE(pc::SerioLine::open("/dev/serio_raw_missing", true, why));
+  std::string notice;
+  EXPECT_FALSE(pc::SerioLine::open("/dev/serio_raw_missing", pc::SerioSysfs("/nonexistent"),
+                                   nullptr, why, notice));
   EXPECT_EQ(why,
             "cannot open /dev/serio_raw_missing: No such file or directory; bind serio_raw to the "
             "keyboard port first (see the README)");

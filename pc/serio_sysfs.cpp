@@ -1,0 +1,87 @@
+#include "pc/serio_sysfs.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace pc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSerioRaw = "serio_raw";
+constexpr const char* kTranslatingType = "06";  // SERIO_8042_XL
+constexpr const char* kPlainType = "01";        // SERIO_8042, also a userio port's default
+
+std::string first_line(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+// Entries of a folder whose names start with `prefix`, sorted as the kernel numbers them.
+std::vector<fs::path> entries(const fs::path& folder, const std::string& prefix) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+  auto number = [&](const fs::path& p) {
+    std::string tail = p.filename().string().substr(prefix.size());
+    return std::make_pair(tail.size(), tail);
+  };
+  std::sort(found.begin(), found.end(),
+            [&](const fs::path& a, const fs::path& b) { return number(a) < number(b); });
+  return found;
+}
+
+}  // namespace
+
+std::optional<SerioPort> SerioSysfs::port_at(const fs::path& device) const {
+  std::error_code error;
+  fs::path real = fs::canonical(device, error);
+  if (error || !fs::exists(real / "id" / "type")) return std::nullopt;
+  SerioPort port;
+  port.name = real.filename().string();
+  port.description = first_line(real / "description");
+  port.type = first_line(real / "id" / "type");
+  fs::path driver = fs::read_symlink(real / "driver", error);
+  if (!error) port.driver = driver.filename().string();
+  return port;
+}
+
+std::optional<SerioPort> SerioSysfs::port_of_node(const std::string& node) const {
+  std::error_code error;
+  fs::path real = fs::canonical(node, error);
+  std::string name = (error ? fs::path(node) : real).filename().string();
+  if (!name.starts_with(kSerioRaw)) return std::nullopt;
+  return port_at(root_ / "class" / "misc" / name / "device");
+}
+
+std::vector<SerioRawNode> SerioSysfs::serio_raw_nodes() const {
+  std::vector<SerioRawNode> nodes;
+  for (const auto& misc : entries(root_ / "class" / "misc", kSerioRaw))
+    if (auto port = port_at(misc / "device"))
+      nodes.push_back({"/dev/" + misc.filename().string(), *port});
+  return nodes;
+}
+
+std::vector<SerioPort> SerioSysfs::ports() const {
+  std::vector<SerioPort> found;
+  for (const auto& device : entries(root_ / "bus" / "serio" / "devices", "serio"))
+    if (auto port = port_at(device)) found.push_back(*port);
+  return found;
+}
+
+std::optional<bool> translates(const SerioPort& port) {
+  if (port.type == kTranslatingType) return true;
+  if (port.type == kPlainType) return false;
+  return std::nullopt;
+}
+
+std::string describe(const SerioPort& port) {
+  return port.description.empty() ? port.name : port.name + " (" + port.description + ")";
+}
+
+}  // namespace pc

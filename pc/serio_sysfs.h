@@ -1,0 +1,49 @@
+// What the kernel tells in sysfs about its serio ports and serio_raw's device nodes. The root is
+// /sys on a running system; tests point it at a tree of their own.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct SerioPort {
+  std::string name;         // serio0
+  std::string description;  // i8042 KBD port
+  std::string type;         // id/type: 06 an 8042 port that translates, 01 one that does not
+  std::string driver;       // the bound driver (atkbd, serio_raw), empty for none
+};
+
+struct SerioRawNode {
+  std::string node;  // /dev/serio_raw1
+  SerioPort port;
+};
+
+class SerioSysfs {
+ public:
+  explicit SerioSysfs(std::filesystem::path root = "/sys") : root_(std::move(root)) {}
+
+  // The port behind a serio_raw device node (a link to it is followed); nothing when the kernel
+  // knows no serio_raw node of that name.
+  std::optional<SerioPort> port_of_node(const std::string& node) const;
+  // serio_raw's nodes as the kernel has them now, by name.
+  std::vector<SerioRawNode> serio_raw_nodes() const;
+  // Every serio port, by name.
+  std::vector<SerioPort> ports() const;
+
+ private:
+  std::optional<SerioPort> port_at(const std::filesystem::path& device) const;
+
+  std::filesystem::path root_;
+};
+
+// Whether a port of this type has the controller's translation to set 1; nothing when the type is
+// neither an 8042 port's nor one that passes the keyboard's own codes.
+std::optional<bool> translates(const SerioPort& port);
+
+// "serio0 (i8042 KBD port)"
+std::string describe(const SerioPort& port);
+
+}  // namespace pc
