@@ -10,7 +10,7 @@ const std::string banner =
     "QX EEPROM codes are in between ()\n"
     "Press and release actions are separated by periods\n\n";
 
-void press(pc::Harness& bench, const std::vector<Bytes>& actions) {
+void press(qxbench::Harness& bench, const std::vector<Bytes>& actions) {
   auto when = first_key;
   for (const Bytes& action : actions) {
     bench.at(when, [&bench, action] { bench.qx().keyboard_send(action, bench.now()); });
@@ -18,17 +18,10 @@ void press(pc::Harness& bench, const std::vector<Bytes>& actions) {
   }
 }
 
-std::string shown(const pc::Harness& bench) {
+std::string shown(const qxbench::Harness& bench) {
   std::string_view out = bench.output();
   if (out.starts_with(banner)) out.remove_prefix(banner.size());
   return std::string(out.substr(0, out.find("\nRestoring Normal operation")));
-}
-
-Bytes sent_to_qx(pc::Harness& bench) {
-  Bytes bytes;
-  for (const auto& line : bench.qx().trace())
-    if (line.direction == '>') bytes.push_back(line.byte);
-  return bytes;
 }
 
 }  // namespace codeshow_test

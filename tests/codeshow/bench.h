@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/harness.h"
+#include "tests/support/harness.h"
 
 namespace codeshow_test {
 
@@ -26,12 +26,9 @@ inline constexpr std::chrono::microseconds first_key = 1s;
 inline constexpr std::chrono::microseconds key_spacing = 1s;
 
 // Has the keyboard behind the QX send each action in turn.
-void press(pc::Harness& bench, const std::vector<Bytes>& actions);
+void press(qxbench::Harness& bench, const std::vector<Bytes>& actions);
 
 // What the display showed: the output after the banner up to the restore phase.
-std::string shown(const pc::Harness& bench);
-
-// The bytes the PC put on the line, in order.
-Bytes sent_to_qx(pc::Harness& bench);
+std::string shown(const qxbench::Harness& bench);
 
 }  // namespace codeshow_test

@@ -8,7 +8,7 @@
 
 #include "bench.h"
 #include "codeshow/codeshow.h"
-#include "pc/harness.h"
+#include "tests/support/harness.h"
 
 namespace codeshow_test {
 namespace {
@@ -41,9 +41,9 @@ void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 class Display : public ::testing::TestWithParam<DisplayCase> {
  protected:
   std::string run_with(bool hex_upper) {
-    pc::Harness::Setup setup;
+    qxbench::Harness::Setup setup;
     setup.qx.hex_upper = hex_upper;
-    pc::Harness bench(setup);
+    qxbench::Harness bench(setup);
     std::vector<Bytes> actions = GetParam().actions;
     actions.push_back({esc_press});
     press(bench, actions);
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(KeyActions, Display, ::testing::ValuesIn(display_cases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DisplayLineBreak, EndsTheLineAfterEnterIsReleasedAndTheNextKeyStartsANewOne) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   press(bench, {{0x1C}, {0x5A}, {0xF0, 0x5A}, {0x1C}, {esc_press}});
   EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
   // The banner takes rows 1 to 6; the display starts on row 7.
@@ -73,7 +73,7 @@ TEST(DisplayLineBreak, EndsTheLineAfterEnterIsReleasedAndTheNextKeyStartsANewOne
 }
 
 TEST(DisplayEnd, ReleaseOfEscAlsoEndsItAndLaterKeysAreNotShown) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   press(bench, {{0xF0, 0x76}, {0x1C}});
   EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
   EXPECT_EQ(shown(bench), "f076.");
@@ -81,14 +81,14 @@ TEST(DisplayEnd, ReleaseOfEscAlsoEndsItAndLaterKeysAreNotShown) {
 }
 
 TEST(DisplayEnd, EscAfterAPrefixStillEnds) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   press(bench, {{0xE0, 0x76}});
   EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
   EXPECT_EQ(shown(bench), "e076(f6).");
 }
 
 TEST(DisplayUserKeys, KeysTypedByTheUserAreShownAsTheirCodes) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bench.at(first_key, [&bench] { bench.user_types("A\x1b"); });
   EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
   // Shift held around the capital.

@@ -11,7 +11,7 @@
 
 #include "bench.h"
 #include "codeshow/codeshow.h"
-#include "pc/harness.h"
+#include "tests/support/harness.h"
 
 namespace codeshow_test {
 namespace {
@@ -31,26 +31,26 @@ bool ends_with(const Bytes& bytes, const Bytes& tail) {
 }
 
 TEST(StartUp, BannerComesBeforeTheRevisionLinesAndTheModeIsSetFirst) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   press(bench, {{0x76}});
   EXPECT_EQ(bench.run(codeshow_main, {"codeshow", "-v"}), 0);
   EXPECT_TRUE(bench.output().starts_with(banner + "\nCODESHOW program revision V2.00"
                                                   "\nQXIO program revision V2.00"
                                                   "\nACK time limit is 60 mS"
                                                   "\nSetting ASCII output mode\n"));
-  const Bytes sent = sent_to_qx(bench);
+  const Bytes sent = bench.sent();
   ASSERT_GE(sent.size(), mode_set.size());
   EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 4), mode_set);
 }
 
 TEST(Restore, AfterEscClearsTheModeChecksItAndKeysPassThroughAgain) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   press(bench, {{0x76}});
   EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
   EXPECT_TRUE(bench.output().ends_with("76(76).\nRestoring Normal operation\nComplete."));
   Bytes restore = mode_clear;
   restore.insert(restore.end(), mode_read.begin(), mode_read.end());
-  EXPECT_TRUE(ends_with(sent_to_qx(bench), restore));
+  EXPECT_TRUE(ends_with(bench.sent(), restore));
   EXPECT_EQ(bench.qx().peek(com_stat), 0);
 
   // Back in normal operation the QX sends the keyboard's codes as they are (once it has finished
@@ -63,7 +63,7 @@ TEST(Restore, AfterEscClearsTheModeChecksItAndKeysPassThroughAgain) {
 }
 
 TEST(Restore, WritesZeroOverEveryBitOfComStat) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   // Bits set before the program runs are overwritten by the mode set ...
   bench.qx().poke(com_stat, 0x25, bench.now());
   int during_display = -1;
@@ -80,7 +80,7 @@ TEST(Restore, WritesZeroOverEveryBitOfComStat) {
 }
 
 TEST(Restore, TriesAgainWhileTheReadBackIsNotZero) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   // A QX that falls back into ASCII mode after the first two writes of 0.
   int writes_undone = 0;
   Bytes last;
@@ -102,7 +102,7 @@ TEST(Restore, TriesAgainWhileTheReadBackIsNotZero) {
 // register back, so that digits the QX was still typing have come and are swept out. A tenth on
 // the clock of hundredths is at least 90 ms.
 TEST(Restore, PausesATenthBeforeEachWriteAndBeforeEachReadBack) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   Bytes sent;
   std::vector<std::chrono::microseconds> times;
   bool undone = false;
@@ -138,7 +138,7 @@ TEST(Restore, PausesATenthBeforeEachWriteAndBeforeEachReadBack) {
 // A QX that ignored the mode write passes the user's key through as an ordinary keystroke: its one
 // character is half a pair.
 TEST(LonePair, TimesOutReportsErrorAndRestores) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bench.at(first_key - 500ms, [&] { bench.qx().poke(com_stat, 0, bench.now()); });
   bench.at(first_key, [&] { bench.user_types("a"); });
   EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
@@ -147,9 +147,9 @@ TEST(LonePair, TimesOutReportsErrorAndRestores) {
 }
 
 TEST(LonePair, WithNothingOnTheLineGivesUpAfterTenAttemptsAndStillExitsZero) {
-  pc::Harness::Setup setup;
+  qxbench::Harness::Setup setup;
   setup.qx_present = false;
-  pc::Harness bench(setup);
+  qxbench::Harness bench(setup);
   bench.at(first_key, [&] { bench.user_types("a"); });
   EXPECT_EQ(bench.run(codeshow_main, {"codeshow", "-v"}), 0);
   EXPECT_NE(bench.output().find("\nSetting ASCII output mode\na\nGetkey Timeout error\nError"

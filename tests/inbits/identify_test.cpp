@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/harness.h"
 #include "qxio/qxio.h"
 #include "scripted_qx.h"
+#include "tests/support/harness.h"
 
 namespace inbits_test {
 namespace {
@@ -72,7 +72,7 @@ class Revision : public ::testing::TestWithParam<RevisionCase> {};
 
 TEST_P(Revision, StoresWhatPassedAndReportsTheFault) {
   const RevisionCase& c = GetParam();
-  pc::Harness bench;
+  qxbench::Harness bench;
   ScriptedQx qx(bench);
   qx.reply(revision_read, c.reply);
 
@@ -108,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RevisionMessages, QuietSuppressesTheFaultVerboseShowsTheSteps) {
   {
-    pc::Harness bench;
+    qxbench::Harness bench;
     ScriptedQx qx(bench);
     qx.reply(revision_read, "50V1.03/");
     EXPECT_EQ(bench.run(revision_entry, {"t", "-qq"}), -2);
     EXPECT_EQ(bench.output(), "");
   }
   {
-    pc::Harness bench;
+    qxbench::Harness bench;
     ScriptedQx qx(bench);
     qx.reply(revision_read, "40V1.03/");
     EXPECT_EQ(bench.run(revision_entry, {"t", "-v"}), 0);
@@ -124,10 +124,10 @@ TEST(RevisionMessages, QuietSuppressesTheFaultVerboseShowsTheSteps) {
 }
 
 TEST(RevisionFromSimulator, ModelAndFirmwareComeThrough) {
-  pc::Harness::Setup setup;
+  qxbench::Harness::Setup setup;
   setup.qx.model = 64;
   setup.qx.firmware = "2.10";
-  pc::Harness bench(setup);
+  qxbench::Harness bench(setup);
   EXPECT_EQ(bench.run(revision_entry, {"t"}), 0);
   EXPECT_STREQ(QXrevision, "64v2.10");
   EXPECT_EQ(QXsoftware, 210);
@@ -162,7 +162,7 @@ class Eeprom : public ::testing::TestWithParam<EepromCase> {};
 
 TEST_P(Eeprom, KeepsEachByteAsItsPairArrives) {
   const EepromCase& c = GetParam();
-  pc::Harness bench;
+  qxbench::Harness bench;
   ScriptedQx qx(bench);
   qx.reply(eeprom_read, c.reply);
 
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  ""}));
 
 TEST(EepromFromSimulator, ReadsAllSixtyFourBytes) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   for (int i = 0; i < 64; ++i) bench.qx().set_eeprom(i, static_cast<uint8_t>(sample_byte(i)));
   EXPECT_EQ(bench.run(eeprom_entry, {"t", "-v"}), 0);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(EEPROM[i], sample_byte(i)) << "byte " << i;
@@ -203,7 +203,7 @@ TEST(EepromPacing, OnlyFirmwareBelow103IsPaced) {
   };
   auto timing = [](int16_t software) {
     software_before = software;
-    pc::Harness bench;
+    qxbench::Harness bench;
     ScriptedQx qx(bench);
     qx.reply(eeprom_read, "X" + sample_pairs(64) + "X");
     EXPECT_EQ(bench.run(eeprom_entry, {"t"}), 0);
@@ -225,7 +225,7 @@ TEST(EepromPacing, OnlyFirmwareBelow103IsPaced) {
 // ---- Output control --------------------------------------------------------------------------
 
 TEST(ComoutDisable, SwitchesTheOutputOffAndChecksIt) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   EXPECT_EQ(bench.run(disable_entry, {"t", "-v"}), 0);
   EXPECT_EQ(bench.qx().peek(com_stat), 4);
   EXPECT_EQ(bench.output(), "\nDisabling Comout....Done");
@@ -233,7 +233,7 @@ TEST(ComoutDisable, SwitchesTheOutputOffAndChecksIt) {
 
 // 20 is output off with another bit set: not what was written, so the attempt failed.
 TEST(ComoutDisable, GivesUpAfterFiveAttemptsAndPutsTheOutputBackOn) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   ScriptedQx qx(bench);
   qx.ram_reply(com_stat, "14");
   EXPECT_EQ(bench.run(disable_entry, {"t", "-v"}), -1);
@@ -243,7 +243,7 @@ TEST(ComoutDisable, GivesUpAfterFiveAttemptsAndPutsTheOutputBackOn) {
 }
 
 TEST(ComoutEnable, SwitchesTheOutputOnAndChecksIt) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bench.qx().poke(com_stat, 4, bench.now());
   EXPECT_EQ(bench.run(enable_entry, {"t", "-v"}), 0);
   EXPECT_EQ(bench.qx().peek(com_stat), 0);
@@ -262,7 +262,7 @@ void PrintTo(const EnableFailure& c, std::ostream* os) {
 class ComoutEnableFailing : public ::testing::TestWithParam<EnableFailure> {};
 
 TEST_P(ComoutEnableFailing, TriesTenTimesThenSaysSo) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   ScriptedQx qx(bench);
   qx.ram_reply(com_stat, "04");
   const char* option = GetParam().option;
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, ComoutEnableFailing,
 // goes straight on.
 TEST(ComoutPauses, OnlyDisablingPausesBetweenAttempts) {
   auto gaps = [](int (*entry)(int, char**), const char* read_back) {
-    pc::Harness bench;
+    qxbench::Harness bench;
     ScriptedQx qx(bench);
     qx.ram_reply(com_stat, read_back);
     bench.run(entry, {"t"});

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/harness.h"
 #include "qxio/qxio.h"
 #include "scripted_qx.h"
+#include "tests/support/harness.h"
 
 namespace inbits_test {
 namespace {
@@ -23,20 +23,10 @@ using ::testing::HasSubstr;
 
 constexpr uint8_t input_state = 0xA4;
 
-// The bench takes a fixed command line; the tables make theirs at run time.
-std::vector<std::string>* command_line = nullptr;
-
-int with_command_line(int, char**) {
-  std::vector<char*> argv;
-  for (std::string& word : *command_line) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return inbits_main(static_cast<int>(argv.size() - 1), argv.data());
-}
-
-int run_inbits(pc::Harness& bench, std::vector<std::string> args) {
+// The tables hold the command line after the program's name.
+int run_inbits(qxbench::Harness& bench, std::vector<std::string> args) {
   args.insert(args.begin(), "inbits");
-  command_line = &args;
-  return bench.run(with_command_line, {"inbits"});
+  return bench.run(inbits_main, args);
 }
 
 // The QX's answer to the input state command with these bit positions active (their bits 0).
@@ -68,10 +58,10 @@ void PrintTo(const SyntaxCase& c, std::ostream* os) {
 class Syntax : public ::testing::TestWithParam<SyntaxCase> {};
 
 TEST_P(Syntax, RefusedWithNothingSent) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   EXPECT_EQ(run_inbits(bench, GetParam().args), 16);
   EXPECT_EQ(bench.output(), GetParam().message);
-  EXPECT_TRUE(sent_to_qx(bench).empty());
+  EXPECT_TRUE(bench.sent().empty());
 }
 
 const std::string no_argument = "\nSyntax error - to read ID on inputs 5 and 39, use INBITS 5 39\n";
@@ -108,7 +98,7 @@ class Code : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(Code, FirstInputNamedIsTheHighestBit) {
   const CodeCase& c = GetParam();
-  pc::Harness bench;
+  qxbench::Harness bench;
   ScriptedQx qx(bench);
   qx.reply(input_state, input_reply(c.active, c.bytes));
   EXPECT_EQ(run_inbits(bench, c.args), c.code);
@@ -152,7 +142,7 @@ class Reply : public ::testing::TestWithParam<ReplyCase> {};
 // Input 5 is read; whatever the reply, the output is switched off before and on again after.
 TEST_P(Reply, ReadOrRefusedAndOutputBackOn) {
   const ReplyCase& c = GetParam();
-  pc::Harness bench;
+  qxbench::Harness bench;
   ScriptedQx qx(bench);
   qx.reply(input_state, c.reply);
   EXPECT_EQ(run_inbits(bench, {"5"}), c.code);
@@ -191,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"", 16, "\nGetkey Timeout error\nGetkey Timeout errorInitialization ERROR:-1"}));
 
 TEST(ReplyTiming, StartMarkerLateFailsTheReadEvenIfDataFollows) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   ScriptedQx qx(bench);
   qx.reply(input_state, five_active, 600ms);
   EXPECT_EQ(run_inbits(bench, {"5"}), 16);
@@ -211,9 +201,9 @@ TEST(Simulator, ReadsTheActiveInputs) {
   for (const Case& c : {Case{40, {5}, {"5", "39"}, 2}, Case{40, {5, 39}, {"5", "39"}, 3},
                         Case{40, {}, {"5", "39"}, 0}, Case{64, {40, 63}, {"40", "41", "63"}, 5},
                         Case{64, {41}, {"40", "41", "63"}, 2}}) {
-    pc::Harness::Setup setup;
+    qxbench::Harness::Setup setup;
     setup.qx.model = c.model;
-    pc::Harness bench(setup);
+    qxbench::Harness bench(setup);
     for (int input : c.active) bench.qx().set_input(input, true, bench.now());
     EXPECT_EQ(run_inbits(bench, c.args), c.code) << c.model << " " << c.args[0];
     EXPECT_EQ(bench.qx().peek(com_stat), 0);
@@ -221,7 +211,7 @@ TEST(Simulator, ReadsTheActiveInputs) {
 }
 
 TEST(Simulator, VerboseRunShowsEachStep) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bench.qx().set_input(5, true, bench.now());
   EXPECT_EQ(run_inbits(bench, {"-v", "5", "39"}), 2);
   EXPECT_EQ(bench.output(),
@@ -234,7 +224,7 @@ TEST(Simulator, VerboseRunShowsEachStep) {
 }
 
 TEST(Simulator, EachRunStartsFromNoWeights) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bench.qx().set_input(5, true, bench.now());
   bench.qx().set_input(6, true, bench.now());
   EXPECT_EQ(run_inbits(bench, {"5"}), 1);
@@ -242,9 +232,9 @@ TEST(Simulator, EachRunStartsFromNoWeights) {
 }
 
 TEST(Simulator, NothingOnTheLineFailsAndWarns) {
-  pc::Harness::Setup setup;
+  qxbench::Harness::Setup setup;
   setup.qx_present = false;
-  pc::Harness bench(setup);
+  qxbench::Harness bench(setup);
   EXPECT_EQ(run_inbits(bench, {"5"}), 16);
   EXPECT_THAT(bench.output(), HasSubstr("Initialization ERROR:-1"));
   EXPECT_THAT(bench.output(), EndsWith("\nWarning - Comout may still be disabled!!!"));
@@ -258,7 +248,7 @@ class Stable : public ::testing::Test {
   // The times of the input state commands.
   std::vector<Micros> reads;
 
-  void watch(pc::Harness& bench, std::function<void(int)> after_read = {}) {
+  void watch(qxbench::Harness& bench, std::function<void(int)> after_read = {}) {
     bench.on_sent([this, &bench, after_read](uint8_t byte) {
       if (byte != input_state) return;
       reads.push_back(bench.now());
@@ -273,7 +263,7 @@ class Stable : public ::testing::Test {
 };
 
 TEST_F(Stable, WithoutTheSwitchOneRead) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   watch(bench);
   bench.qx().set_input(5, true, bench.now());
   EXPECT_EQ(run_inbits(bench, {"5"}), 1);
@@ -282,7 +272,7 @@ TEST_F(Stable, WithoutTheSwitchOneRead) {
 
 // The first read is compared with no code at all, so a second read always follows it.
 TEST_F(Stable, SteadyInputsTakeTwoReads) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   watch(bench);
   bench.qx().set_input(5, true, bench.now());
   EXPECT_EQ(run_inbits(bench, {"-w", "5"}), 1);
@@ -293,7 +283,7 @@ TEST_F(Stable, SteadyInputsTakeTwoReads) {
 // Input 5 changes after each of the first five reads: every read differs from the one before
 // until the sixth and seventh agree on its final state.
 TEST_F(Stable, ChangingInputKeepsItReadingUntilItSettles) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bool active = true;
   bench.qx().set_input(5, active, bench.now());
   watch(bench, [&](int read) {

@@ -18,7 +18,7 @@ int operands_of(uint8_t command) {
 
 }  // namespace
 
-ScriptedQx::ScriptedQx(pc::Harness& bench) : bench_(bench) {
+ScriptedQx::ScriptedQx(qxbench::Harness& bench) : bench_(bench) {
   bench_.qx().set_silent(true);
   bench_.on_sent([this](uint8_t byte) { take(byte); });
 }
@@ -67,13 +67,6 @@ std::vector<uint8_t> ScriptedQx::writes_to(uint8_t address) const {
     values.push_back(static_cast<uint8_t>(sent_[at + 2].byte << 4 | sent_[at + 3].byte));
   }
   return values;
-}
-
-std::vector<uint8_t> sent_to_qx(pc::Harness& bench) {
-  std::vector<uint8_t> bytes;
-  for (const auto& line : bench.qx().trace())
-    if (line.direction == '>') bytes.push_back(line.byte);
-  return bytes;
 }
 
 }  // namespace inbits_test

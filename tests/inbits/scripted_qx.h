@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/harness.h"
+#include "tests/support/harness.h"
 
 namespace inbits_test {
 
@@ -25,7 +25,7 @@ struct Sent {
 
 class ScriptedQx {
  public:
-  explicit ScriptedQx(pc::Harness& bench);
+  explicit ScriptedQx(qxbench::Harness& bench);
 
   // The reply typed after `command`, starting `delay` after it.
   void reply(uint8_t command, std::string text, Micros delay = 0us) {
@@ -44,7 +44,7 @@ class ScriptedQx {
  private:
   void take(uint8_t byte);
 
-  pc::Harness& bench_;
+  qxbench::Harness& bench_;
   struct Reply {
     std::string text;
     Micros delay;
@@ -55,8 +55,5 @@ class ScriptedQx {
   std::vector<size_t> commands_;  // where in sent_ each command byte is
   int operands_due_ = 0;          // bytes still to come of the RAM command in progress
 };
-
-// The bytes the PC put on the line, from the simulator's trace.
-std::vector<uint8_t> sent_to_qx(pc::Harness& bench);
 
 }  // namespace inbits_test

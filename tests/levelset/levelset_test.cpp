@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/harness.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -32,29 +32,14 @@ const std::string verbose_lines =
     "\nQXIO program revision V2.00"
     "\nACK time limit is 60 mS";
 
-// The bench takes a command line as an initializer list; the tables hold up to two arguments.
-int run_levelset(pc::Harness& bench, const std::vector<std::string_view>& args) {
-  switch (args.size()) {
-    case 0:
-      return bench.run(levelset_main, {"levelset"});
-    case 1:
-      return bench.run(levelset_main, {"levelset", args[0]});
-    case 2:
-      return bench.run(levelset_main, {"levelset", args[0], args[1]});
-  }
-  ADD_FAILURE() << "table rows take up to two arguments";
-  return -1;
-}
-
-std::vector<uint8_t> sent_to_qx(pc::Harness& bench) {
-  std::vector<uint8_t> bytes;
-  for (const auto& line : bench.qx().trace())
-    if (line.direction == '>') bytes.push_back(line.byte);
-  return bytes;
+// The tables hold the command line after the program's name.
+int run_levelset(qxbench::Harness& bench, std::vector<std::string> args) {
+  args.insert(args.begin(), "levelset");
+  return bench.run(levelset_main, args);
 }
 
 struct LevelCase {
-  std::vector<std::string_view> args;  // after the program's name
+  std::vector<std::string> args;  // after the program's name
   uint8_t port_a;
   bool aux1_high;
   bool aux2_hi_z;
@@ -62,14 +47,14 @@ struct LevelCase {
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os) {
-  for (auto a : c.args) *os << '[' << a << ']';
+  for (const auto& a : c.args) *os << '[' << a << ']';
 }
 
 class LevelsetSets : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelsetSets, WritesTheWholeOfPortAAndTheQxDrivesThePins) {
   const LevelCase& c = GetParam();
-  pc::Harness bench;
+  qxbench::Harness bench;
   // DATA, CLOCK and bits 5 to 7 set, LOAD clear: every run rewrites all of them.
   bench.qx().poke(port_a, 0xFB, bench.now());
 
@@ -80,7 +65,7 @@ TEST_P(LevelsetSets, WritesTheWholeOfPortAAndTheQxDrivesThePins) {
   EXPECT_EQ(status.aux1_high, c.aux1_high);
   EXPECT_EQ(status.aux2_hi_z, c.aux2_hi_z);
   // One RAM write: command, address, high nibble, low nibble.
-  EXPECT_EQ(sent_to_qx(bench),
+  EXPECT_EQ(bench.sent(),
             (std::vector<uint8_t>{0xAD, port_a, uint8_t(c.port_a >> 4), uint8_t(c.port_a & 0x0F)}));
 }
 
@@ -101,24 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{{"-X", "0"}, 4, false, false, "\nSetting AUX output to 0"}));
 
 struct SyntaxCase {
-  std::vector<std::string_view> args;
+  std::vector<std::string> args;
   std::string output;
 };
 
 void PrintTo(const SyntaxCase& c, std::ostream* os) {
-  for (auto a : c.args) *os << '[' << a << ']';
+  for (const auto& a : c.args) *os << '[' << a << ']';
 }
 
 class LevelsetRefuses : public ::testing::TestWithParam<SyntaxCase> {};
 
 TEST_P(LevelsetRefuses, PrintsTheUsageEndsWith16AndSendsNothing) {
   const SyntaxCase& c = GetParam();
-  pc::Harness bench;
+  qxbench::Harness bench;
   const uint8_t before = bench.qx().peek(port_a);
 
   EXPECT_EQ(run_levelset(bench, c.args), 16);
   EXPECT_EQ(bench.output(), c.output);
-  EXPECT_TRUE(sent_to_qx(bench).empty());
+  EXPECT_TRUE(bench.sent().empty());
   EXPECT_EQ(bench.qx().peek(port_a), before);
 }
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/harness.h"
 #include "ps2/ps2.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -62,15 +62,8 @@ std::string dialogue(int result) {
 const std::vector<uint8_t> leds_on{ps2::kSetLeds, all_leds};
 const std::vector<uint8_t> leds_on_then_off{ps2::kSetLeds, all_leds, ps2::kSetLeds, 0x00};
 
-std::vector<uint8_t> sent_to_qx(pc::Harness& bench) {
-  std::vector<uint8_t> bytes;
-  for (const auto& line : bench.qx().trace())
-    if (line.direction == '>') bytes.push_back(line.byte);
-  return bytes;
-}
-
 // Presses a key on the keyboard behind the QX: "Up" is the cursor key, anything else is typed.
-void press(pc::Harness& bench, std::string_view key) {
+void press(qxbench::Harness& bench, std::string_view key) {
   if (key == "Up") {
     const ps2::Key* up = ps2::key_by_name("Up");
     ASSERT_NE(up, nullptr);
@@ -88,7 +81,7 @@ void press(pc::Harness& bench, std::string_view key) {
 struct User {
   using Answer = std::function<std::string(uint8_t leds)>;
 
-  User(pc::Harness& bench, std::vector<Answer> answers) {
+  User(qxbench::Harness& bench, std::vector<Answer> answers) {
     for (std::size_t i = 0; i < answers.size(); ++i)
       bench.at(seconds(i + 1), [this, &bench, answer = answers[i]] {
         const uint8_t leds = bench.qx().status().leds;
@@ -125,7 +118,7 @@ class LinktestAnswers : public ::testing::TestWithParam<VerdictCase> {};
 
 TEST_P(LinktestAnswers, GiveTheVerdictAndSendTheOffCommandOnlyAfterAYes) {
   const VerdictCase& c = GetParam();
-  pc::Harness bench;
+  qxbench::Harness bench;
   std::vector<User::Answer> answers;
   for (const auto& k : c.keys) answers.push_back(key(k));
   User user(bench, answers);
@@ -133,7 +126,7 @@ TEST_P(LinktestAnswers, GiveTheVerdictAndSendTheOffCommandOnlyAfterAYes) {
   EXPECT_EQ(bench.run(linktest_main, {"linktest"}), 0);
 
   EXPECT_EQ(bench.output(), dialogue(c.result));
-  EXPECT_EQ(sent_to_qx(bench), c.result == 1 ? leds_on : leds_on_then_off);
+  EXPECT_EQ(bench.sent(), c.result == 1 ? leds_on : leds_on_then_off);
   // The test ends on the last key, not on an earlier one or on a code left in the buffer.
   EXPECT_EQ(user.seen.size(), c.keys.size());
   EXPECT_GE(bench.now(), seconds(c.keys.size()));
@@ -167,9 +160,9 @@ class LinktestLeds : public ::testing::TestWithParam<LedCase> {};
 // revision line appears.
 TEST_P(LinktestLeds, ComeOnWithTheAckWaitAndGoOffWithoutItUnlessTheKeyboardNeedsIt) {
   const LedCase& c = GetParam();
-  pc::Harness::Setup setup;
+  qxbench::Harness::Setup setup;
   setup.qx.needs_ack = c.needs_ack;
-  pc::Harness bench(setup);
+  qxbench::Harness bench(setup);
   User user(bench, {key("x"), yes_if_all_on(), yes_if_all_off(), key("x")});
 
   int rc = c.switches.empty()
@@ -192,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(Keyboards, LinktestLeds,
 // With nothing on the line each LED byte waits out the ACK limit. A key typed in that time, before
 // the first question is shown, is dropped: the question waits for the next one.
 TEST(LinktestFreshKeys, AKeyTypedBeforeAPromptDoesNotAnswerIt) {
-  pc::Harness::Setup setup;
+  qxbench::Harness::Setup setup;
   setup.qx_present = false;
-  pc::Harness bench(setup);
+  qxbench::Harness bench(setup);
   bench.at(seconds(1), [&] { bench.user_types("x"); });
   bench.at(seconds(1) + milliseconds(50), [&] { bench.user_types("y"); });
   bench.at(seconds(2), [&] { bench.user_types("n"); });

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/harness.h"
-#include "qxio/qxio.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -25,18 +24,10 @@ struct Outcome {
   Bytes sent;
 };
 
-Outcome run(std::vector<std::string> args) {
-  pc::Harness bench;
-  Outcome result;
-  bench.on_sent([&](uint8_t byte) { result.sent.push_back(byte); });
-  // As the bench's run, for a command line held in a table.
-  reset_io_globals();
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  result.exit_code = mempoke_main(static_cast<int>(args.size()), argv.data());
-  result.output = bench.output();
-  return result;
+Outcome run(const std::vector<std::string>& args) {
+  qxbench::Harness bench;
+  int exit_code = bench.run(mempoke_main, args);
+  return {exit_code, bench.output(), bench.sent()};
 }
 
 struct Case {
@@ -168,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mempoke, WritesLandInTheQx) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   EXPECT_EQ(bench.run(mempoke_main, {"mempoke", "29", "50", "300", "7"}), 0);
   EXPECT_EQ(bench.qx().peek(29), 50);
   EXPECT_EQ(bench.qx().peek(300), 7);
@@ -177,13 +168,11 @@ TEST(Mempoke, WritesLandInTheQx) {
 
 // Without ACK waits the bytes still go out, and a QX that is not there is not noticed.
 TEST(Mempoke, NothingOnTheLineStillEndsWithZero) {
-  pc::Harness::Setup setup;
+  qxbench::Harness::Setup setup;
   setup.qx_present = false;
-  pc::Harness bench(setup);
-  Bytes sent;
-  bench.on_sent([&](uint8_t byte) { sent.push_back(byte); });
+  qxbench::Harness bench(setup);
   EXPECT_EQ(bench.run(mempoke_main, {"mempoke", "-vv", "16", "4"}), 0);
-  EXPECT_EQ(sent, (Bytes{0xAD, 0x10, 0x00, 0x04}));
+  EXPECT_EQ(bench.sent(), (Bytes{0xAD, 0x10, 0x00, 0x04}));
   EXPECT_TRUE(bench.output().ends_with("...@#X@#X@#X@#X  Done"));
 }
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/harness.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ class Memview : public testing::Test {
   std::pair<int, int> error_flags() { return {bench.qx().peek(FREAK_L), bench.qx().peek(FREAK_H)}; }
 
   const std::vector<std::pair<int, int>> values = held();
-  pc::Harness bench;
+  qxbench::Harness bench;
   fs::path drive_c;
   std::optional<std::string> old_drive_c;
 };

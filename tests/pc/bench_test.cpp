@@ -1,14 +1,14 @@
 // The bench itself: the PC model, the in-process QX and the virtual clock working together.
 #include <gtest/gtest.h>
 
-#include "pc/harness.h"
 #include "qxio/qxio.h"
+#include "tests/support/harness.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-int wait_key(pc::Harness& bench, std::chrono::microseconds limit) {
+int wait_key(qxbench::Harness& bench, std::chrono::microseconds limit) {
   auto end = bench.now() + limit;
   while (bench.now() < end)
     if (kbhit()) return getch();
@@ -16,7 +16,7 @@ int wait_key(pc::Harness& bench, std::chrono::microseconds limit) {
 }
 
 TEST(Bench, UserKeysPassThroughTheQx) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bench.user_types("Hi");
   EXPECT_EQ(wait_key(bench, 100ms), 'H');
   EXPECT_EQ(wait_key(bench, 100ms), 'i');
@@ -27,14 +27,14 @@ TEST(Bench, UserKeysPassThroughTheQx) {
 }
 
 TEST(Bench, NoKeysReachThePcWhileTheQxOutputIsOff) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bench.qx().poke(16, 4, bench.now());
   bench.user_types("a");
   EXPECT_EQ(wait_key(bench, 200ms), -1);
 }
 
 TEST(Bench, WithNothingOnTheLineKeysGoStraightToTheBuffer) {
-  pc::Harness bench(pc::Harness::Setup{.qx_present = false});
+  qxbench::Harness bench(qxbench::Harness::Setup{.qx_present = false});
   bench.user_types("k");
   EXPECT_EQ(wait_key(bench, 1ms), 'k');
   write_kbc_data(0xAD);
@@ -42,7 +42,7 @@ TEST(Bench, WithNothingOnTheLineKeysGoStraightToTheBuffer) {
 }
 
 TEST(Bench, TheQxAcknowledgesEveryByte) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   clear_ack_flag();
   write_kbc_data(0xAD);
   auto end = bench.now() + 10ms;
@@ -52,14 +52,14 @@ TEST(Bench, TheQxAcknowledgesEveryByte) {
 }
 
 TEST(Bench, ScheduledActionsRunOnTime) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bench.at(bench.now() + 5ms, [&] { bench.qx_types("g"); });
   EXPECT_EQ(wait_key(bench, 4ms), -1);
   EXPECT_EQ(wait_key(bench, 20ms), 'g');
 }
 
 TEST(Bench, AScriptAnswersInPlaceOfASilentQx) {
-  pc::Harness bench;
+  qxbench::Harness bench;
   bench.qx().set_silent(true);
   std::vector<uint8_t> seen;
   bench.on_sent([&](uint8_t byte) {

@@ -10,33 +10,33 @@
 #include <utility>
 #include <vector>
 
-#include "pc/harness.h"
 #include "qxio/qxio.h"
+#include "tests/support/harness.h"
 
 namespace qxio_test {
 
 using namespace std::chrono_literals;
 using pc::Micros;
 
-inline pc::Harness::Setup starting_at(pc::TimeOfDay start) {
-  pc::Harness::Setup setup;
+inline qxbench::Harness::Setup starting_at(pc::TimeOfDay start) {
+  qxbench::Harness::Setup setup;
   setup.start = start;
   return setup;
 }
 
-inline pc::Harness::Setup nothing_on_the_line() {
-  pc::Harness::Setup setup;
+inline qxbench::Harness::Setup nothing_on_the_line() {
+  qxbench::Harness::Setup setup;
   setup.qx_present = false;
   return setup;
 }
 
 class Bench : public ::testing::Test {
  protected:
-  explicit Bench(pc::Harness::Setup setup = {}) : bench(setup) {
+  explicit Bench(qxbench::Harness::Setup setup = {}) : bench(setup) {
     reset_io_globals();
-    bench.on_sent([this](uint8_t byte) {
-      bool read_address = !sent.empty() && sent.back() == 0xAC;
-      sent.push_back(byte);
+    bench.on_sent([this](uint8_t) {
+      const auto& sent = bench.sent();
+      bool read_address = sent.size() >= 2 && sent[sent.size() - 2] == 0xAC;
       if (read_address && next_reply < replies.size()) bench.qx_types(replies[next_reply++]);
     });
   }
@@ -58,8 +58,7 @@ class Bench : public ::testing::Test {
     return keys;
   }
 
-  pc::Harness bench;
-  std::vector<uint8_t> sent;
+  qxbench::Harness bench;
   std::vector<std::string> replies;
   std::size_t next_reply = 0;
 };

@@ -79,7 +79,7 @@ TEST_F(Bench, AByteTheQxAcknowledgesTracesAtHashDollar) {
   IOverbose = 1;
   Micros start = bench.now();
   write_port(static_cast<char>(0xAD));
-  EXPECT_EQ(sent, std::vector<uint8_t>{0xAD});
+  EXPECT_EQ(bench.sent(), std::vector<uint8_t>{0xAD});
   EXPECT_EQ(bench.output(), "@#$");
   EXPECT_LT(bench.now() - start, 20ms);  // the ACK ends the wait
 }
@@ -94,7 +94,7 @@ TEST_F(NothingOnTheLine, AMissingAckEndsTheWaitAtTheLimitAndTracesX) {
   Micros start = bench.now();
   write_port(1);
   write_port(2);
-  EXPECT_EQ(sent, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(bench.sent(), (std::vector<uint8_t>{1, 2}));
   EXPECT_EQ(bench.output(), "@#X@#X");
   EXPECT_GE(bench.now() - start, 2 * 50ms);
   EXPECT_LT(bench.now() - start, 2 * 80ms);
@@ -105,7 +105,7 @@ TEST_F(NothingOnTheLine, AckLimitZeroDoesNotWait) {
   ack_time_limit = 0;
   Micros start = bench.now();
   for (char byte : {1, 2, 3, 4}) write_port(byte);
-  EXPECT_EQ(sent.size(), 4u);
+  EXPECT_EQ(bench.sent().size(), 4u);
   EXPECT_EQ(bench.output(), "@#X@#X@#X@#X");
   EXPECT_LT(bench.now() - start, 10ms);
 }
@@ -119,7 +119,7 @@ TEST_F(Bench, AckLimitZeroTracesXEvenWhenTheQxAcknowledges) {
 
 // Keeps the keyboard controller's input buffer full until `until`, as a controller that never
 // takes the byte it holds.
-void jam_controller(pc::Harness& bench, Micros until) {
+void jam_controller(qxbench::Harness& bench, Micros until) {
   if (bench.now() >= until) return;
   write_kbc_data(0);
   bench.at(bench.now() + 500us, [&bench, until] { jam_controller(bench, until); });
@@ -137,7 +137,7 @@ class StuckController : public ::testing::TestWithParam<JamCase> {};
 TEST_P(StuckController, HoldsAByteForASecondAtMost) {
   auto setup = nothing_on_the_line();
   setup.start = GetParam().start;
-  pc::Harness bench(setup);
+  qxbench::Harness bench(setup);
   reset_io_globals();
   ack_time_limit = 0;
   Micros sent_at{-1};

@@ -19,7 +19,8 @@ TEST_F(Bench, WriteRamSendsCommandAddressAndNibbles) {
   write_ram(16, 4);
   write_ram(29, 50);
   write_ram(static_cast<char>(200), static_cast<char>(0xC8));
-  EXPECT_EQ(sent, (Bytes{0xAD, 0x10, 0x00, 0x04, 0xAD, 0x1D, 0x03, 0x02, 0xAD, 0xC8, 0x0C, 0x08}));
+  EXPECT_EQ(bench.sent(),
+            (Bytes{0xAD, 0x10, 0x00, 0x04, 0xAD, 0x1D, 0x03, 0x02, 0xAD, 0xC8, 0x0C, 0x08}));
   EXPECT_EQ(bench.qx().peek(16), 4);
   EXPECT_EQ(bench.qx().peek(29), 50);
   EXPECT_EQ(bench.qx().peek(200), 200);
@@ -42,7 +43,7 @@ TEST_F(Bench, WriteTracePrintsBytesAsSignedNumbers) {
 TEST_F(Bench, WriteHighRamReachesTheUpperArea) {
   IOverbose = 1;
   write_high_ram(44, 7);
-  EXPECT_EQ(sent, (Bytes{0xA3, 0x2C, 0x00, 0x07}));
+  EXPECT_EQ(bench.sent(), (Bytes{0xA3, 0x2C, 0x00, 0x07}));
   EXPECT_EQ(bench.qx().peek(256 + 44), 7);
   EXPECT_EQ(bench.qx().peek(44), 0);
   EXPECT_EQ(bench.output(), "\nWriting 7 into HIGH RAM location 44...@#$@#$@#$@#$  Done");
@@ -86,7 +87,7 @@ TEST_P(SinglePassRead, DecodesTheTypedDigits) {
   answer_reads({c.reply});
   IOquiet = 1;
   EXPECT_EQ(single_pass_read_ram(29, 10), c.result);
-  EXPECT_EQ(sent, (Bytes{0xAC, 0x1D}));
+  EXPECT_EQ(bench.sent(), (Bytes{0xAC, 0x1D}));
   EXPECT_EQ(keys_within(50ms), c.left_in_buffer);
 }
 
@@ -131,7 +132,7 @@ TEST_F(Bench, ReadRamRetriesAfterAFailedAttempt) {
   answer_reads({"x", "3f"});
   IOquiet = 1;
   EXPECT_EQ(read_ram(29, 10), 0x3F);
-  EXPECT_EQ(sent, (Bytes{0xAC, 0x1D, 0xAC, 0x1D}));
+  EXPECT_EQ(bench.sent(), (Bytes{0xAC, 0x1D, 0xAC, 0x1D}));
 }
 
 TEST_F(Bench, ReadRamGivesUpAfterThreeAttemptsWithTheirPauses) {
@@ -141,7 +142,7 @@ TEST_F(Bench, ReadRamGivesUpAfterThreeAttemptsWithTheirPauses) {
   EXPECT_EQ(read_ram(29, 10), -1);
   // three time limits and three pauses at least
   EXPECT_GE(bench.now() - start, 3 * (100ms + 50ms));
-  EXPECT_EQ(sent, (Bytes{0xAC, 0x1D, 0xAC, 0x1D, 0xAC, 0x1D}));
+  EXPECT_EQ(bench.sent(), (Bytes{0xAC, 0x1D, 0xAC, 0x1D, 0xAC, 0x1D}));
   std::string attempt = "\nReading RAM location 29..:@#$@#$ ?Getkey Timeout:..Retry..";
   EXPECT_EQ(bench.output(), attempt + attempt + attempt + "Failed");
 }
@@ -177,7 +178,7 @@ TEST_P(WriteVerify, ComparesUnderTheMask) {
   answer_reads({c.reply, c.reply, c.reply});
   IOquiet = 1;
   EXPECT_EQ(write_verify_ram(16, static_cast<char>(c.data), 10, c.mask), c.result);
-  EXPECT_EQ((Bytes{sent.begin(), sent.begin() + 6}),
+  EXPECT_EQ((Bytes{bench.sent().begin(), bench.sent().begin() + 6}),
             (Bytes{0xAD, 0x10, static_cast<uint8_t>(c.data >> 4), static_cast<uint8_t>(c.data & 15),
                    0xAC, 0x10}));
 }

@@ -2,18 +2,24 @@
 // the line. Time limits, retries, pauses and midnight run exactly and instantly.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "qxsim/device.h"
 
-namespace pc {
+namespace qxbench {
+
+using pc::Micros;
+using pc::TimeOfDay;
 
 class Harness {
  public:
@@ -30,8 +36,8 @@ class Harness {
   Harness& operator=(const Harness&) = delete;
 
   qxsim::Device& qx();
-  Machine& machine();
-  VirtualClock& clock();
+  pc::Machine& machine();
+  pc::VirtualClock& clock();
   Micros now();
 
   // Runs `action` once the virtual clock reaches `when` (checked whenever the machine polls).
@@ -46,12 +52,16 @@ class Harness {
   // The user types `text` on the keyboard behind the QX.
   void user_types(std::string_view text);
 
+  // Every byte the PC put on the line, in order (whether or not a QX is there to take it).
+  const std::vector<uint8_t>& sent() const;
+
   // Everything written to the console, and the screen as it stands.
   const std::string& output() const;
   std::string screen_row(int row) const;
 
   // Runs a program's entry function with this command line (the program's name comes first), from
   // the library's initial globals.
+  int run(int (*program)(int, char**), std::span<const std::string> args);
   int run(int (*program)(int, char**), std::initializer_list<std::string_view> args);
 
  private:
@@ -59,4 +69,4 @@ class Harness {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace pc
+}  // namespace qxbench

@@ -1,4 +1,4 @@
-#include "pc/harness.h"
+#include "tests/support/harness.h"
 
 #include <algorithm>
 #include <string>
@@ -8,9 +8,12 @@
 #include "ps2/ps2.h"
 #include "qxio/qxio.h"
 
-namespace pc {
+namespace qxbench {
 
 namespace {
+
+using pc::Line;
+using pc::VirtualClock;
 
 // Pace of what a test has arrive from the line: one byte a millisecond, as on the cable.
 constexpr Micros kInjectedByte{1000};
@@ -27,6 +30,7 @@ class BenchLine final : public Line {
       : clock_(clock), qx_(qx), present_(present) {}
 
   void send(uint8_t byte) override {
+    sent_.push_back(byte);
     if (present_) qx_.receive(byte, clock_.now());
     if (script_) script_(byte);
   }
@@ -61,6 +65,7 @@ class BenchLine final : public Line {
   }
 
   void on_sent(std::function<void(uint8_t)> script) { script_ = std::move(script); }
+  const std::vector<uint8_t>& sent() const { return sent_; }
 
  private:
   void run_due_actions() {
@@ -77,6 +82,7 @@ class BenchLine final : public Line {
   std::vector<Timed> actions_;
   std::vector<std::pair<Micros, uint8_t>> injected_;
   std::function<void(uint8_t)> script_;
+  std::vector<uint8_t> sent_;
 };
 
 }  // namespace
@@ -91,19 +97,21 @@ struct Harness::Impl {
   VirtualClock clock;
   qxsim::Device qx;
   BenchLine line;
-  CapturedConsole console;
-  Machine machine;
+  pc::CapturedConsole console;
+  pc::Machine machine;
 };
 
 Harness::Harness() : Harness(Setup{}) {}
 
-Harness::Harness(Setup setup) : impl_(std::make_unique<Impl>(setup)) { install(&impl_->machine); }
+Harness::Harness(Setup setup) : impl_(std::make_unique<Impl>(setup)) {
+  pc::install(&impl_->machine);
+}
 
-Harness::~Harness() { install(nullptr); }
+Harness::~Harness() { pc::install(nullptr); }
 
 qxsim::Device& Harness::qx() { return impl_->qx; }
-Machine& Harness::machine() { return impl_->machine; }
-VirtualClock& Harness::clock() { return impl_->clock; }
+pc::Machine& Harness::machine() { return impl_->machine; }
+pc::VirtualClock& Harness::clock() { return impl_->clock; }
 Micros Harness::now() { return impl_->clock.now(); }
 
 void Harness::at(Micros when, std::function<void()> action) {
@@ -134,11 +142,13 @@ void Harness::user_types(std::string_view text) {
   }
 }
 
+const std::vector<uint8_t>& Harness::sent() const { return impl_->line.sent(); }
+
 const std::string& Harness::output() const { return impl_->console.transcript(); }
 
 std::string Harness::screen_row(int row) const { return impl_->console.row(row); }
 
-int Harness::run(int (*program)(int, char**), std::initializer_list<std::string_view> args) {
+int Harness::run(int (*program)(int, char**), std::span<const std::string> args) {
   reset_io_globals();
   std::vector<std::string> words(args.begin(), args.end());
   std::vector<char*> argv;
@@ -147,4 +157,9 @@ int Harness::run(int (*program)(int, char**), std::initializer_list<std::string_
   return program(static_cast<int>(words.size()), argv.data());
 }
 
-}  // namespace pc
+int Harness::run(int (*program)(int, char**), std::initializer_list<std::string_view> args) {
+  std::vector<std::string> words(args.begin(), args.end());
+  return run(program, words);
+}
+
+}  // namespace qxbench
