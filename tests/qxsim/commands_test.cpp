@@ -77,15 +77,16 @@ TEST(EepromRead, TypesStartMarkerSixtyFourPairsAndEndMarker) {
 }
 
 TEST(RevisionRead, TypesModelAndFirmware) {
-  struct Case {
-    Options options;
-    std::string reply;
-  } cases[] = {{{.model = 40}, "\\40V1.03/"}, {{.model = 64, .firmware = "2.10"}, "\\64V2.10/"}};
-  for (const auto& c : cases) {
-    Bench bench(c.options);
+  Options firmware_210;
+  firmware_210.model = 64;
+  firmware_210.firmware = "2.10";
+  const std::pair<Options, std::string> cases[] = {{Options{}, "\\40V1.03/"},
+                                                   {firmware_210, "\\64V2.10/"}};
+  for (const auto& [options, reply] : cases) {
+    Bench bench(options);
     bench.send({0xAF});
     bench.run();
-    EXPECT_EQ(bench.typed(), c.reply);
+    EXPECT_EQ(bench.typed(), reply);
   }
 }
 
