@@ -190,10 +190,14 @@ std::string status_text(const Status& status) {
   for (int n : status.active_inputs) inputs += (inputs.empty() ? "" : " ") + std::to_string(n);
   text += "active inputs: " + (inputs.empty() ? std::string("none") : inputs) + "\n";
   text += std::string("fault: ") + (status.silent ? "silent" : "none") + "\n";
+  if (!status.keyboard_scanning) text += "keyboard: disabled by the computer (F5)\n";
   return text;
 }
 
 Outcome failed(std::string why) { return Outcome{false, {}, std::move(why)}; }
+
+constexpr const char* kKeyboardDisabled =
+    "the keyboard is disabled (the computer sent it F5): it sends no keys until F4 or a reset";
 
 struct Runner {
   Device& device;
@@ -233,12 +237,10 @@ struct Runner {
     return {};
   }
   Outcome operator()(const Type& type) {
-    device.type(type.text, now);
-    return {};
+    return device.type(type.text, now) ? Outcome{} : failed(kKeyboardDisabled);
   }
   Outcome operator()(const Key& key) {
-    device.keyboard_send(key.set2, now);
-    return {};
+    return device.keyboard_send(key.set2, now) ? Outcome{} : failed(kKeyboardDisabled);
   }
   Outcome operator()(const Silent& silent) {
     device.set_silent(silent.on);

@@ -57,20 +57,42 @@ void Device::receive(uint8_t byte, Micros now) {
     log('>', byte, "dropped: the byte before is not yet acknowledged");
     return;
   }
+  // The PC takes the line by holding its clock: whatever the QX was sending it is cut short.
+  if (typist_.sending(now)) ram_[kFreakL] |= kComputerInterrupted;
   if (command_ && now - last_byte_at_ > kOperandTimeout) {
     command_ = nullptr;
     ram_[kFreakH] |= kCommandError;
   }
+  if (keyboard_.expire(now) == ps2::kSetLeds) ram_[kFreakL] |= kLedSetError;
   last_byte_at_ = now;
 
   if (command_) {
     take_operand(byte, now);
-  } else if (const Command* command = find_command(byte);
-             command && !keyboard_.expects_operand(now)) {
+    return;
+  }
+  if (byte == ps2::kResend) ram_[kFreakH] |= kComputerResend;
+  if (keyboard_.expects_operand(now)) {
+    pass_to_keyboard(byte, now);
+  } else if (byte == ps2::kResend) {
+    resend(now);
+  } else if (const Command* command = find_command(byte)) {
     start_command(*command, byte, now);
   } else {
     pass_to_keyboard(byte, now);
   }
+}
+
+// A resend request is for whoever sent the last byte the PC got: the QX itself, or the keyboard
+// behind it.
+void Device::resend(Micros now) {
+  std::optional<OutByte> last = typist_.last_out(now);
+  if (!last || last->from_keyboard) {
+    pass_to_keyboard(ps2::kResend, now);
+    return;
+  }
+  log('>', ps2::kResend, "resend request: the QX sends its last byte again");
+  answer_due_ =
+      typist_.send(now + kQxTurnaround, {{last->byte, "resent: " + last->meaning}}, false);
 }
 
 void Device::start_command(const Command& command, uint8_t byte, Micros now) {
@@ -100,6 +122,9 @@ void Device::run(const Command& command, Micros now) {
 
 void Device::pass_to_keyboard(uint8_t byte, Micros now) {
   Keyboard::Answer answer = keyboard_.receive(byte, now);
+  ram_[kFreakH] |= kSentToKeyboard;
+  if (answer.abandoned == ps2::kSetLeds) ram_[kFreakL] |= kLedSetError;
+  if (answer.resend_request) ram_[kFreakL] |= kKeyboardResend;
   log('>', byte, std::move(answer.meaning));
   // Its answers are no key codes: they reach the computer whatever COM STAT says.
   answer_due_ = typist_.send(now + kKeyboardTurnaround, std::move(answer.bytes), false);
@@ -114,14 +139,17 @@ void Device::reply(std::string_view text, Micros now) {
   for (char c : text) typist_.type(c, now);
 }
 
-void Device::to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source) {
+void Device::to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source,
+                         bool from_keyboard) {
   uint8_t com_stat = ram_[kComStat];
   if (com_stat & kComoutDisable) return;
   if (com_stat & kHexAll) {
     for (uint8_t code : codes)
       typist_.type_hex(code, now, hex_byte(code) + " from " + std::string(source));
   } else {
-    typist_.send(now, describe_key_action(codes, source), true);
+    std::vector<OutByte> bytes = describe_key_action(codes, source);
+    for (OutByte& out : bytes) out.from_keyboard = from_keyboard;
+    typist_.send(now, std::move(bytes), true);
   }
 }
 
@@ -136,7 +164,9 @@ std::vector<uint8_t> Device::take_due(Micros now) {
   return bytes;
 }
 
-void Device::keyboard_send(std::span<const uint8_t> set2, Micros now) {
+bool Device::keyboard_send(std::span<const uint8_t> set2, Micros now) {
+  // A disabled keyboard does not scan its keys: what is pressed then is never sent.
+  if (!keyboard_.scanning()) return false;
   auto is_prefix = [](uint8_t b) {
     return b == ps2::kExtendedPrefix || b == ps2::kPausePrefix || b == ps2::kReleasePrefix;
   };
@@ -145,16 +175,18 @@ void Device::keyboard_send(std::span<const uint8_t> set2, Micros now) {
     if (is_prefix(*it) && it + 1 != set2.end()) continue;
     std::span<const uint8_t> action(start, it + 1);
     keyboard_.sent(action.back());
-    to_computer(action, now, "keyboard");
+    to_computer(action, now, "keyboard", true);
     start = it + 1;
   }
+  return true;
 }
 
-void Device::type(std::string_view text, Micros now) {
+bool Device::type(std::string_view text, Micros now) {
   for (char c : text) {
-    keyboard_send(ps2::press_codes(c), now);
+    if (!keyboard_send(ps2::press_codes(c), now)) return false;
     keyboard_send(ps2::release_codes(c), now);
   }
+  return true;
 }
 
 void Device::set_input(int n, bool active, Micros now) {
@@ -170,7 +202,7 @@ void Device::set_input(int n, bool active, Micros now) {
   if (eeprom_[n] & 0x80) codes.push_back(ps2::kExtendedPrefix);
   if (!active) codes.push_back(ps2::kReleasePrefix);
   codes.push_back(code);
-  to_computer(codes, now, "input " + std::to_string(n));
+  to_computer(codes, now, "input " + std::to_string(n), false);
 }
 
 uint8_t Device::peek(int address) const {
@@ -207,6 +239,7 @@ Status Device::status() const {
     if (inputs_[label]) status.active_inputs.push_back(label);
   }
   status.silent = silent_;
+  status.keyboard_scanning = keyboard_.scanning();
   return status;
 }
 

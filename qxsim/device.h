@@ -45,6 +45,7 @@ struct Status {
   uint8_t leds;                    // keyboard LEDs as the last 0xED set them (ps2::kLed* bits)
   std::vector<int> active_inputs;  // as labelled on the QX
   bool silent;
+  bool keyboard_scanning;  // false while the PC has the keyboard disabled (F5)
 };
 
 class Device {
@@ -71,11 +72,12 @@ class Device {
 
   // ---- The keyboard behind the QX.
   // The keyboard sends these set-2 bytes, one key action after the other at a keyboard's pace (a
-  // prefix E0, E1 or F0 goes with the byte after it).
-  void keyboard_send(std::span<const uint8_t> set2, Micros now);
+  // prefix E0, E1 or F0 goes with the byte after it). False, with nothing sent, while the PC has
+  // the keyboard disabled.
+  bool keyboard_send(std::span<const uint8_t> set2, Micros now);
   // Each character pressed and released on the keyboard, Shift around capitals and shifted
-  // characters. Characters no key types are skipped.
-  void type(std::string_view text, Micros now);
+  // characters. Characters no key types are skipped. False as keyboard_send.
+  bool type(std::string_view text, Micros now);
 
   // ---- The QX's inputs, numbered as labelled on the QX: 0 to 39, or 0 to 63 on a 64-input model.
   // While the output to the computer is on, an input types the key of its EEPROM byte: pressed
@@ -110,11 +112,13 @@ class Device {
   void run(const Command& command, Micros now);
   void start_command(const Command& command, uint8_t byte, Micros now);
   void pass_to_keyboard(uint8_t byte, Micros now);
+  void resend(Micros now);
   void acknowledge(Micros now);
   // Types one of the QX's replies, unless it is silent.
   void reply(std::string_view text, Micros now);
   // Key codes on their way to the computer, as COM STAT lets them through.
-  void to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source);
+  void to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source,
+                   bool from_keyboard);
   void log(char direction, uint8_t byte, std::string meaning);
 
   Options options_;

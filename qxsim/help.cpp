@@ -4,6 +4,7 @@
 
 #include "qxsim/control.h"
 #include "qxsim/device.h"
+#include "qxsim/keyboard.h"
 #include "qxsim/protocol.h"
 
 namespace qxsim {
@@ -39,6 +40,29 @@ std::string start_eeprom_table() {
   return table;
 }
 
+std::string keyboard_table() {
+  std::string table =
+      "The keyboard behind the QX answers what the QX passes on as a PS/2 keyboard in scan code\n"
+      "set 2 does (the computer sends, the keyboard answers, in hex):\n";
+  for (const auto& command : keyboard_commands()) {
+    std::string operand;
+    if (command.takes == KeyboardCommand::Takes::operand)
+      operand = ", then its " + std::string(command.operand);
+    if (command.takes == KeyboardCommand::Takes::key_list)
+      operand = ", then keys until the next command";
+    char line[120];
+    std::snprintf(line, sizeof line, "  %-10s %-10s %s%s\n", std::string(command.sent).c_str(),
+                  std::string(command.answer).c_str(), std::string(command.name).c_str(),
+                  operand.c_str());
+    table += line;
+  }
+  return table +
+         "A command in place of an operand drops the command that waited for it. Any other byte\n"
+         "is answered FE. The keyboard sends no keys after F5 until F4 or FF. FE from the "
+         "computer\n"
+         "makes whoever sent the last byte, the QX or the keyboard, send it again.\n";
+}
+
 std::string serving_footer() {
   return "Without --socket the socket is the one QX_LINE names, else the per-user socket.\n"
          "QX_LINE is read by the QX programs too:\n"
@@ -61,7 +85,7 @@ std::string help_footer() {
          "\n"
          "Exit status: 0 done, 1 the command failed, 2 a usage error.\n"
          "\n" +
-         start_eeprom_table();
+         start_eeprom_table() + "\n" + keyboard_table();
 }
 
 }  // namespace qxsim

@@ -1,5 +1,5 @@
 // What qxsim --help says after its list of commands: choosing the socket, QX_LINE, the exit codes
-// and the key codes the QX's inputs start with.
+// the key codes the QX's inputs start with and how the keyboard behind it answers.
 #pragma once
 
 #include <string>
@@ -12,5 +12,7 @@ std::string help_footer();
 std::string serving_footer();
 // The key codes of the 64 inputs in a new QX's EEPROM.
 std::string start_eeprom_table();
+// The commands of the keyboard behind the QX and their answers.
+std::string keyboard_table();
 
 }  // namespace qxsim

@@ -1,44 +1,21 @@
 #include "qxsim/keyboard.h"
 
 #include <algorithm>
-#include <span>
-#include <string_view>
 #include <utility>
 
 #include "ps2/ps2.h"
 
 namespace qxsim {
 
-struct KeyboardCommand {
-  uint8_t byte;
-  std::string_view name;
-  std::string_view operand;  // what its operand is; empty when it takes none
-  std::vector<OutByte> (Keyboard::*on_command)();
-  std::vector<OutByte> (Keyboard::*on_operand)(uint8_t);
-
-  // The commands of a PS/2 keyboard in scan code set 2 that the QX passes on. The set-3 commands
-  // F7 to FD and anything else are no command of this keyboard and are answered with a resend.
-  static std::span<const KeyboardCommand> table() {
-    static const KeyboardCommand kTable[] = {
-        {ps2::kSetLeds, "set LEDs", "LED byte", &Keyboard::ack, &Keyboard::set_leds},
-        {ps2::kEcho, "echo", {}, &Keyboard::echo, nullptr},
-        {0xF0, "scan code set", "scan code set", &Keyboard::ack, &Keyboard::ack_operand},
-        {0xF2, "identify", {}, &Keyboard::identify, nullptr},
-        {0xF3, "typematic rate", "typematic byte", &Keyboard::ack, &Keyboard::ack_operand},
-        {0xF4, "enable", {}, &Keyboard::ack, nullptr},
-        {0xF5, "disable", {}, &Keyboard::ack, nullptr},
-        {0xF6, "set defaults", {}, &Keyboard::ack, nullptr},
-        {ps2::kResend, "resend", {}, &Keyboard::resend, nullptr},
-        {0xFF, "reset", {}, &Keyboard::power_on_reset, nullptr},
-    };
-    return kTable;
-  }
-};
-
 namespace {
 
+using Takes = KeyboardCommand::Takes;
+
+// The scan code set this keyboard types in; it acknowledges a request for another and stays here.
+constexpr uint8_t kScanCodeSet = 2;
+
 OutByte keyboard_byte(uint8_t byte, std::string_view meaning) {
-  return {byte, std::string(meaning) + " (keyboard)"};
+  return {byte, std::string(meaning) + " (keyboard)", true};
 }
 
 std::string led_names(uint8_t leds) {
@@ -53,31 +30,98 @@ std::string led_names(uint8_t leds) {
 
 }  // namespace
 
+// A PS/2 keyboard in scan code set 2. F7 to FD set how keys of set 3 repeat; this keyboard
+// acknowledges them (and the key codes after FB, FC and FD) as keyboards do, and goes on as it was.
+std::span<const KeyboardCommand> keyboard_commands() {
+  using K = Keyboard;
+  static const KeyboardCommand kTable[] = {
+      {ps2::kSetLeds, "set LEDs", Takes::operand, "LED byte", "ED 07", "FA FA", &K::ack,
+       &K::set_leds},
+      {ps2::kEcho, "echo", Takes::nothing, {}, "EE", "EE", &K::echo, nullptr},
+      {0xF0, "scan code set", Takes::operand, "set byte", "F0 00", "FA FA 02", &K::ack,
+       &K::scan_code_set},
+      {0xF2, "identify", Takes::nothing, {}, "F2", "FA AB 83", &K::identify, nullptr},
+      {0xF3, "typematic rate", Takes::operand, "typematic byte", "F3 20", "FA FA", &K::ack,
+       &K::ack_operand},
+      {0xF4, "enable", Takes::nothing, {}, "F4", "FA", &K::enable, nullptr},
+      {0xF5, "disable", Takes::nothing, {}, "F5", "FA", &K::disable, nullptr},
+      {0xF6, "set defaults", Takes::nothing, {}, "F6", "FA", &K::ack, nullptr},
+      {0xF7, "all keys typematic", Takes::nothing, {}, "F7", "FA", &K::ack, nullptr},
+      {0xF8, "all keys make/break", Takes::nothing, {}, "F8", "FA", &K::ack, nullptr},
+      {0xF9, "all keys make", Takes::nothing, {}, "F9", "FA", &K::ack, nullptr},
+      {0xFA, "all keys typematic/make/break", Takes::nothing, {}, "FA", "FA", &K::ack, nullptr},
+      {0xFB, "keys typematic", Takes::key_list, "key", "FB 1C 32", "FA FA FA", &K::ack,
+       &K::ack_operand},
+      {0xFC, "keys make/break", Takes::key_list, "key", "FC 1C", "FA FA", &K::ack, &K::ack_operand},
+      {0xFD, "keys make", Takes::key_list, "key", "FD 1C", "FA FA", &K::ack, &K::ack_operand},
+      {ps2::kResend, "resend", Takes::nothing, {}, "EE FE", "EE EE", &K::resend, nullptr},
+      {0xFF, "reset", Takes::nothing, {}, "FF", "FA AA", &K::power_on_reset, nullptr},
+  };
+  return kTable;
+}
+
+namespace {
+
+// "FA AB 83" -> FA, AB, 83
+std::vector<uint8_t> hex_bytes(std::string_view text) {
+  std::vector<uint8_t> bytes;
+  for (std::size_t at = 0; at + 1 < text.size(); at += 3) {
+    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+    bytes.push_back(static_cast<uint8_t>(digit(text[at]) << 4 | digit(text[at + 1])));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> KeyboardCommand::sent_bytes() const { return hex_bytes(sent); }
+std::vector<uint8_t> KeyboardCommand::answer_bytes() const { return hex_bytes(answer); }
+
+const KeyboardCommand* find_keyboard_command(uint8_t byte) {
+  auto table = keyboard_commands();
+  auto found = std::ranges::find(table, byte, &KeyboardCommand::byte);
+  return found == table.end() ? nullptr : &*found;
+}
+
 Keyboard::Answer Keyboard::receive(uint8_t byte, Micros now) {
   Answer answer;
-  bool repeat = false;  // a resend request repeats the last byte: no new byte of the keyboard's
-  if (expects_operand(now)) {
-    const KeyboardCommand* command = std::exchange(pending_, nullptr);
-    answer.bytes = (this->*command->on_operand)(byte);
-    answer.meaning = std::string(command->operand) + " " + hex_byte(byte);
-    if (command->byte == ps2::kSetLeds) answer.meaning += ": " + led_names(leds_);
+  const KeyboardCommand* command = find_keyboard_command(byte);
+  answer.abandoned = expire(now);
+  bool repeat = byte == ps2::kResend;  // a resend repeats the last byte: no new byte of its own
+  if (pending_ && !command) {
+    const KeyboardCommand* of = pending_;
+    answer.bytes = (this->*of->on_operand)(byte);
+    answer.meaning = std::string(of->operand) + " " + hex_byte(byte);
+    if (of->byte == ps2::kSetLeds) answer.meaning += ": " + led_names(leds_);
+    // A key list goes on until the next command; a single operand is done. A refused operand (a
+    // resend request back) is still awaited.
+    if (of->takes == Takes::operand && answer.bytes.back().byte != ps2::kResend) pending_ = nullptr;
+    pending_since_ = now;
+  } else if (pending_ && repeat) {
+    // A resend request while an operand is due repeats the last answer and keeps waiting for it.
+    answer.meaning = "resend";
+    answer.bytes = resend();
   } else {
+    // A command in place of an operand drops the command that waited for it.
+    if (pending_ && pending_->takes == Takes::operand) answer.abandoned = pending_->byte;
     pending_ = nullptr;
-    auto table = KeyboardCommand::table();
-    auto command = std::find_if(table.begin(), table.end(),
-                                [byte](const KeyboardCommand& c) { return c.byte == byte; });
-    if (command == table.end()) {
+    if (command == nullptr) {
       answer.meaning = "no keyboard command";
       answer.bytes = {keyboard_byte(ps2::kResend, "resend")};
     } else {
       answer.meaning = std::string(command->name);
       answer.bytes = (this->*command->on_command)();
-      repeat = command->byte == ps2::kResend;
       if (command->on_operand) {
-        pending_ = &*command;
+        pending_ = command;
         pending_since_ = now;
       }
     }
+  }
+  answer.resend_request = !repeat && answer.bytes.back().byte == ps2::kResend;
+  if (answer.abandoned) {
+    answer.meaning += " (in place of the " +
+                      std::string(find_keyboard_command(*answer.abandoned)->operand) +
+                      ", which is dropped)";
   }
   answer.meaning += " (to keyboard)";
   if (!repeat) last_sent_ = answer.bytes.back().byte;
@@ -88,9 +132,18 @@ bool Keyboard::expects_operand(Micros now) const {
   return pending_ && now - pending_since_ <= kOperandTimeout;
 }
 
+std::optional<uint8_t> Keyboard::expire(Micros now) {
+  if (!pending_ || expects_operand(now)) return std::nullopt;
+  bool single = pending_->takes == Takes::operand;
+  uint8_t byte = pending_->byte;
+  pending_ = nullptr;
+  return single ? std::optional(byte) : std::nullopt;
+}
+
 void Keyboard::reset() {
   pending_ = nullptr;
   leds_ = 0;
+  scanning_ = true;
   last_sent_ = ps2::kBatOk;
 }
 
@@ -103,10 +156,21 @@ std::vector<OutByte> Keyboard::identify() {
   return {keyboard_byte(ps2::kAck, "ACK"), keyboard_byte(0xAB, "ID"), keyboard_byte(0x83, "ID")};
 }
 
+std::vector<OutByte> Keyboard::enable() {
+  scanning_ = true;
+  return ack();
+}
+
+std::vector<OutByte> Keyboard::disable() {
+  scanning_ = false;
+  return ack();
+}
+
 std::vector<OutByte> Keyboard::resend() { return {keyboard_byte(last_sent_, "resent")}; }
 
 std::vector<OutByte> Keyboard::power_on_reset() {
   leds_ = 0;
+  scanning_ = true;
   return {keyboard_byte(ps2::kAck, "ACK"), keyboard_byte(ps2::kBatOk, "self-test passed")};
 }
 
@@ -114,6 +178,13 @@ std::vector<OutByte> Keyboard::ack_operand(uint8_t) { return ack(); }
 
 std::vector<OutByte> Keyboard::set_leds(uint8_t operand) {
   leds_ = operand & (ps2::kLedScroll | ps2::kLedNum | ps2::kLedCaps);
+  return ack();
+}
+
+// 0 asks which set the keyboard uses; 1 to 3 choose one; anything else is refused.
+std::vector<OutByte> Keyboard::scan_code_set(uint8_t operand) {
+  if (operand == 0) return {keyboard_byte(ps2::kAck, "ACK"), keyboard_byte(kScanCodeSet, "set")};
+  if (operand > 3) return {keyboard_byte(ps2::kResend, "resend")};
   return ack();
 }
 

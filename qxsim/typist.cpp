@@ -73,15 +73,35 @@ std::vector<OutByte> Typist::take_due(Micros now) {
   std::vector<OutByte> out;
   while (!bursts_.empty() && bursts_.front().due <= now) {
     auto& bytes = bursts_.front().bytes;
+    if (!bytes.empty()) last_taken_ = bytes.back();
     std::move(bytes.begin(), bytes.end(), std::back_inserter(out));
     bursts_.pop_front();
   }
   return out;
 }
 
+std::optional<OutByte> Typist::last_out(Micros now) const {
+  std::optional<OutByte> last = last_taken_;
+  for (const Burst& burst : bursts_) {
+    if (burst.due > now) break;
+    if (!burst.bytes.empty()) last = burst.bytes.back();
+  }
+  return last;
+}
+
+bool Typist::sending(Micros now) const {
+  for (const Burst& burst : bursts_) {
+    Micros start = burst.due - static_cast<long>(burst.bytes.size()) * kByteTime;
+    if (start > now) break;
+    if (now < burst.due) return true;
+  }
+  return false;
+}
+
 void Typist::clear() {
   bursts_.clear();
   line_free_.reset();
+  last_taken_.reset();
 }
 
 std::string hex_byte(uint8_t byte) {

@@ -18,6 +18,7 @@ namespace qxsim {
 struct OutByte {
   uint8_t byte;
   std::string meaning;
+  bool from_keyboard = false;  // sent by the keyboard behind the QX, passed on by the QX
 };
 
 class Typist {
@@ -39,6 +40,10 @@ class Typist {
 
   std::optional<Micros> next_due() const;
   std::vector<OutByte> take_due(Micros now);
+  // The last byte that has gone out towards the computer by `now`, taken or not.
+  std::optional<OutByte> last_out(Micros now) const;
+  // Whether a byte is on its way out towards the computer at `now`.
+  bool sending(Micros now) const;
   void clear();
 
  private:
@@ -50,6 +55,7 @@ class Typist {
   bool hex_upper_;
   std::deque<Burst> bursts_;
   std::optional<Micros> line_free_;  // when the last queued burst has gone out
+  std::optional<OutByte> last_taken_;
 };
 
 // Two upper-case hex digits, as the trace shows bytes.

@@ -1,20 +1,53 @@
 // The keyboard behind the QX, answering the bytes that the QX does not claim.
+#include "qxsim/keyboard.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
 
 #include "bench.h"
 
 namespace qxsim::test {
 namespace {
 
+// "keys make/break" -> "KeysMakeBreak"
+std::string camel(std::string_view words) {
+  std::string name;
+  bool upper = true;
+  for (char c : words) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      upper = true;
+    } else {
+      name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      upper = false;
+    }
+  }
+  return name;
+}
+
+class KeyboardAnswers : public ::testing::TestWithParam<KeyboardCommand> {};
+
+TEST_P(KeyboardAnswers, AsItsTableSays) {
+  Bench bench;
+  bench.send(GetParam().sent_bytes());
+  bench.run();
+  EXPECT_EQ(bench.bytes(), GetParam().answer_bytes()) << GetParam().sent;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, KeyboardAnswers, ::testing::ValuesIn(keyboard_commands()),
+                         [](const auto& info) { return camel(info.param.name); });
+
 struct AnswerCase {
+  std::string name;
   std::vector<uint8_t> sent;
   std::vector<uint8_t> answer;
 };
 
-class KeyboardAnswers : public ::testing::TestWithParam<AnswerCase> {};
+class KeyboardExchanges : public ::testing::TestWithParam<AnswerCase> {};
 
-TEST_P(KeyboardAnswers, AsAPs2KeyboardAnswers) {
+TEST_P(KeyboardExchanges, AsAPs2KeyboardAnswers) {
   Bench bench;
   bench.send(GetParam().sent);
   bench.run();
@@ -22,16 +55,53 @@ TEST_P(KeyboardAnswers, AsAPs2KeyboardAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keyboard, KeyboardAnswers,
-    ::testing::Values(AnswerCase{{0xED, 0x07}, {0xFA, 0xFA}}, AnswerCase{{0xEE}, {0xEE}},
-                      AnswerCase{{0xF2}, {0xFA, 0xAB, 0x83}},
-                      AnswerCase{{0xF3, 0x20}, {0xFA, 0xFA}},
-                      AnswerCase{{0xF0, 0x02}, {0xFA, 0xFA}}, AnswerCase{{0xF4}, {0xFA}},
-                      AnswerCase{{0xFF}, {0xFA, 0xAA}},
-                      // a resend request repeats the last byte, itself not counted as sent
-                      AnswerCase{{0xEE, 0xFE, 0xFE}, {0xEE, 0xEE, 0xEE}},
-                      // no keyboard command: a resend request back
-                      AnswerCase{{0x33}, {0xFE}}, AnswerCase{{0x07}, {0xFE}}));
+    Keyboard, KeyboardExchanges,
+    ::testing::Values(
+        // a command in place of the LED byte: the LED command is dropped, the new one runs
+        AnswerCase{"IdentifyInPlaceOfTheLedByte", {0xED, 0xF2}, {0xFA, 0xFA, 0xAB, 0x83}},
+        AnswerCase{"EchoInPlaceOfTheTypematicByte", {0xF3, 0xEE}, {0xFA, 0xEE}},
+        // a key list goes on until the next command, which then runs
+        AnswerCase{"KeyListEndsAtTheNextCommand",
+                   {0xFD, 0x1C, 0x32, 0x21, 0xF2},
+                   {0xFA, 0xFA, 0xFA, 0xFA, 0xFA, 0xAB, 0x83}},
+        // a scan code set this keyboard has not is refused, and the operand still awaited
+        AnswerCase{"ScanCodeSetOutOfRangeIsRefused", {0xF0, 0x05, 0x00}, {0xFA, 0xFE, 0xFA, 0x02}},
+        AnswerCase{"ScanCodeSetChosenIsAcknowledged", {0xF0, 0x03}, {0xFA, 0xFA}},
+        // a resend request repeats the last byte, itself not counted as sent
+        AnswerCase{"ResendTwiceRepeatsTheSameByte", {0xEE, 0xFE, 0xFE}, {0xEE, 0xEE, 0xEE}},
+        AnswerCase{
+            "ResendWhileTheLedByteIsDueKeepsWaitingForIt", {0xED, 0xFE, 0x02}, {0xFA, 0xFA, 0xFA}},
+        // no keyboard command: a resend request back
+        AnswerCase{"NoCommand33", {0x33}, {0xFE}}, AnswerCase{"NoCommand07", {0x07}, {0xFE}},
+        AnswerCase{"NoCommandF1", {0xF1}, {0xFE}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Keyboard, DisabledSendsNoKeysUntilEnabledOrReset) {
+  for (uint8_t wake : {0xF4, 0xFF}) {
+    Bench bench;
+    bench.send({0xF5});
+    bench.run();
+    EXPECT_FALSE(bench.qx.type("ab", bench.now));
+    EXPECT_FALSE(bench.qx.status().keyboard_scanning);
+    bench.run();
+    bench.send({wake});
+    bench.run();
+    bench.forget();
+    EXPECT_TRUE(bench.qx.type("c", bench.now));
+    bench.run();
+    EXPECT_EQ(bench.typed(), "c");
+  }
+}
+
+TEST(Keyboard, DisabledKeyboardStillAnswersAndTheQxStillTypes) {
+  Bench bench;
+  bench.send({0xF5});
+  bench.forget();
+  bench.send({0xED, 0x07, 0xAC, 0x1D});
+  bench.run();
+  EXPECT_EQ(bench.qx.status().leds, 0x07);
+  EXPECT_EQ(bench.typed(), "32");
+}
 
 TEST(Keyboard, LedsFollowTheByteAfterSetLeds) {
   Bench bench;
@@ -53,7 +123,7 @@ TEST(Keyboard, AByteWhileAnOperandIsDueIsThatOperand) {
   EXPECT_EQ(bench.qx.peek(29), 50);
 }
 
-TEST(Keyboard, ResendRepeatsTheLastKeyCode) {
+TEST(Keyboard, ResendAfterAKeyRepeatsTheKeyboardsLastKeyCode) {
   Bench bench;
   bench.qx.keyboard_send(std::vector<uint8_t>{0x1C, 0xF0, 0x1C}, bench.now);
   bench.run();

@@ -1,0 +1,48 @@
+// The keyboard behind the QX and the QX's resend, as a client holding the line meets them.
+#include <unistd.h>
+
+#include "fixture.h"
+#include "qxsim/keyboard.h"
+
+namespace qxsim_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Longer than the keyboard takes over its answer, so each byte goes as a PC that waits would send
+// it.
+constexpr int kAnswerMs = 30;
+
+Bytes exchange(Client& line, const Bytes& sent, std::size_t answer_size) {
+  for (uint8_t byte : sent) {
+    line.frame('P', {byte});
+    usleep(kAnswerMs * 1000);
+  }
+  Bytes answer = line.bytes(answer_size);
+  Bytes more = line.bytes(1, 50);
+  answer.insert(answer.end(), more.begin(), more.end());
+  return answer;
+}
+
+TEST_F(Daemon, KeyboardAnswersEveryCommandOfItsTable) {
+  ASSERT_TRUE(start());
+  Client line = line_client();
+  for (const auto& command : qxsim::keyboard_commands()) {
+    Bytes expected = command.answer_bytes();
+    EXPECT_EQ(exchange(line, command.sent_bytes(), expected.size()), expected)
+        << command.name << ": " << command.sent;
+  }
+}
+
+TEST_F(Daemon, ResendAfterAReplyGetsTheQxsLastByteAgainAndIsRecorded) {
+  ASSERT_TRUE(start());
+  Client line = line_client();
+  // RAM 5 holds 04: '0' and '4' typed, each pressed and released.
+  Bytes reply{0xFA, 0xFA, 0x45, 0xF0, 0x45, 0x25, 0xF0, 0x25};
+  EXPECT_EQ(exchange(line, {0xAC, 0x05}, reply.size()), reply);
+  EXPECT_EQ(exchange(line, {0xFE}, 1), (Bytes{0x25}));
+  EXPECT_EQ(control("peek", {"13"}), done("13 32\n"));  // bit 5 only
+}
+
+}  // namespace
+}  // namespace qxsim_test
