@@ -22,7 +22,7 @@
 #include "pc/line.h"
 #include "pc/serio_line.h"
 #include "pc/socket_line.h"
-#include "qxsim/protocol.h"
+#include "wire/paths.h"
 
 extern char** environ;
 
@@ -81,7 +81,7 @@ bool start_simulator(const std::string& socket_path, std::string& why) {
 }
 
 std::unique_ptr<Line> default_simulator() {
-  std::string path = qxsim::default_socket_path();
+  std::string path = wire::default_socket_path();
   SocketLine::Outcome outcome;
   if (auto line = simulator(path, outcome)) return line;
   std::string why;

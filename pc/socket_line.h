@@ -1,4 +1,4 @@
-// The line to a QX simulator on a Unix socket (see qxsim/protocol.h).
+// The line to a QX simulator on a Unix socket (see wire/contract.h).
 #pragma once
 
 #include <memory>
@@ -22,7 +22,7 @@ class SocketLine final : public DescriptorLine {
  private:
   SocketLine(int fd, std::string path)
       : DescriptorLine(fd, std::move(path), "the QX simulator", "it closed the connection") {}
-  void write_frame(char kind, std::span<const uint8_t> bytes);
+  void write_frames(char kind, std::span<const uint8_t> bytes);
 };
 
 }  // namespace pc

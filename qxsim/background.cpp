@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qxsim/fd.h"
+#include "wire/unique_fd.h"
 
 namespace qxsim {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr char kReady = 'R';
 
 void to_null(int stream, int flags) {
-  UniqueFd null(open("/dev/null", flags | O_CLOEXEC));
+  wire::UniqueFd null(open("/dev/null", flags | O_CLOEXEC));
   if (null) dup2(null.get(), stream);
 }
 
@@ -29,8 +29,8 @@ int start_in_background(const ServeOptions& options) {
     std::fprintf(stderr, "qxsim: pipe: %s\n", std::strerror(errno));
     return 1;
   }
-  UniqueFd reader(ends[0]);
-  UniqueFd writer(ends[1]);
+  wire::UniqueFd reader(ends[0]);
+  wire::UniqueFd writer(ends[1]);
   std::fflush(nullptr);
   pid_t child = fork();
   if (child < 0) {

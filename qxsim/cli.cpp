@@ -12,8 +12,8 @@
 #include "qxsim/client.h"
 #include "qxsim/control.h"
 #include "qxsim/help.h"
-#include "qxsim/protocol.h"
 #include "qxsim/server.h"
+#include "wire/paths.h"
 
 namespace qxsim {
 
@@ -105,7 +105,7 @@ bool firmware_ok(const std::string& text) {
 }
 
 std::string socket_path(const std::string& given) {
-  std::string path = given.empty() ? socket_from_environment() : given;
+  std::string path = given.empty() ? wire::socket_from_environment() : given;
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 

@@ -5,7 +5,7 @@
 #include "qxsim/control.h"
 #include "qxsim/device.h"
 #include "qxsim/keyboard.h"
-#include "qxsim/protocol.h"
+#include "wire/paths.h"
 
 namespace qxsim {
 
@@ -67,7 +67,7 @@ std::string serving_footer() {
   return "Without --socket the socket is the one QX_LINE names, else the per-user socket.\n"
          "QX_LINE is read by the QX programs too:\n"
          "  unset or empty   the per-user simulator, " +
-         default_socket_path() +
+         wire::default_socket_path() +
          " here\n"
          "                   ($XDG_RUNTIME_DIR/qxsim/line, or /tmp/qxsim-$UID/line), in a folder\n"
          "                   only that user can open; a program starts it when none listens\n"

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "qxsim/protocol.h"
+#include "wire/paths.h"
+#include "wire/socket.h"
 
 namespace qxsim {
 
@@ -48,27 +49,16 @@ bool folder_is_safe(const std::string& folder, std::string& why) {
   return true;
 }
 
-bool fill_address(const std::string& path, sockaddr_un& address, std::string& why) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    why = "the socket path " + path + " is too long (at most " +
-          std::to_string(sizeof address.sun_path - 1) + " bytes)";
-    return false;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
 bool someone_listens(const sockaddr_un& address) {
-  UniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  wire::UniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   return probe &&
          connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 }  // namespace
 
-Listener::Listener(std::string path, UniqueFd lock, UniqueFd socket, dev_t device, ino_t inode)
+Listener::Listener(std::string path, wire::UniqueFd lock, wire::UniqueFd socket, dev_t device,
+                   ino_t inode)
     : path_(std::move(path)),
       lock_(std::move(lock)),
       socket_(std::move(socket)),
@@ -77,11 +67,12 @@ Listener::Listener(std::string path, UniqueFd lock, UniqueFd socket, dev_t devic
 
 std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& why) {
   sockaddr_un address;
-  if (!fill_address(path, address, why)) return nullptr;
+  if (!wire::fill_address(path, address, why)) return nullptr;
   namespace fs = std::filesystem;
   std::string folder = fs::path(path).parent_path().string();
-  if (fs::path(path).lexically_normal() == fs::path(default_socket_path()).lexically_normal()) {
-    if (!make_private_folder(path, why)) return nullptr;
+  if (fs::path(path).lexically_normal() ==
+      fs::path(wire::default_socket_path()).lexically_normal()) {
+    if (!wire::make_private_folder(path, why)) return nullptr;
   } else if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     why = failure("cannot make the folder " + folder);
     return nullptr;
@@ -91,7 +82,7 @@ std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& w
   // The lock is held for the simulator's life, so that two starting at once cannot both take the
   // socket's name. Its file stays: removing it would open that race again.
   std::string lock_path = path + ".lock";
-  UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  wire::UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!lock) {
     why = failure("cannot open " + lock_path);
     return nullptr;
@@ -119,7 +110,7 @@ std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& w
     }
   }
 
-  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  wire::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!socket) {
     why = failure("cannot make a socket");
     return nullptr;
@@ -144,13 +135,6 @@ Listener::~Listener() {
   struct stat info {};
   if (lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
     unlink(path_.c_str());
-}
-
-bool Listener::peer_allowed(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
-  return peer.uid == geteuid() || peer.uid == 0;
 }
 
 }  // namespace qxsim

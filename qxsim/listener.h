@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "qxsim/fd.h"
+#include "wire/unique_fd.h"
 
 namespace qxsim {
 
@@ -23,15 +23,12 @@ class Listener {
   int fd() const { return socket_.get(); }
   const std::string& path() const { return path_; }
 
-  // True when the peer on a connected socket may use the simulator: its own user, or root.
-  static bool peer_allowed(int fd);
-
  private:
-  Listener(std::string path, UniqueFd lock, UniqueFd socket, dev_t device, ino_t inode);
+  Listener(std::string path, wire::UniqueFd lock, wire::UniqueFd socket, dev_t device, ino_t inode);
 
   std::string path_;
-  UniqueFd lock_;
-  UniqueFd socket_;
+  wire::UniqueFd lock_;
+  wire::UniqueFd socket_;
   dev_t device_;
   ino_t inode_;
 };

@@ -10,32 +10,24 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "qxsim/control.h"
-#include "qxsim/fd.h"
 #include "qxsim/listener.h"
-#include "qxsim/protocol.h"
+#include "wire/contract.h"
+#include "wire/socket.h"
+#include "wire/unique_fd.h"
 
 namespace qxsim {
 
 namespace {
 
-using nlohmann::json;
+using wire::UniqueFd;
 
 // A request line longer than this is no request.
 constexpr std::size_t kMaxRequest = 64 * 1024;
 // A line client that lets this much of the QX's output pile up unread is gone in all but name.
 constexpr std::size_t kMaxBacklog = 1024 * 1024;
-
-std::string answer_line(const json& answer) {
-  return answer.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-}
-
-std::string error_line(const std::string& error) {
-  return answer_line({{"ok", false}, {"error", error}});
-}
 
 class Server {
  public:
@@ -139,8 +131,8 @@ void Server::accept_clients() {
   for (;;) {
     UniqueFd fd(accept4(listener_->fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!fd) return;
-    if (!Listener::peer_allowed(fd.get())) {
-      std::string refusal = error_line("this simulator serves its own user only");
+    if (!wire::peer_allowed(fd.get())) {
+      std::string refusal = wire::error_answer("this simulator serves its own user only");
       (void)!send(fd.get(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       continue;
     }
@@ -164,64 +156,44 @@ bool Server::read_from(Client& client) {
 bool Server::take_request(Client& client) {
   auto end = client.in.find('\n');
   if (end == std::string::npos) return client.in.size() <= kMaxRequest;
-  json request = json::parse(client.in.substr(0, end), nullptr, false);
+  auto request = wire::parse_request(std::string_view(client.in).substr(0, end));
   client.in.erase(0, end + 1);
-  if (!request.is_object()) return false;
+  if (!request) return false;
 
-  if (request.contains("line")) {
-    if (request["line"] != true) return false;
+  if (request->line) {
     if (line_ != nullptr) {
-      client.out = error_line(kBusy);
+      client.out = wire::error_answer(wire::kBusy);
       client.kind = Kind::answered;
     } else {
-      client.out = answer_line({{"ok", true}});
+      client.out = wire::line_held_answer();
       client.kind = Kind::line;
       line_ = &client;
     }
     return flush(client);
   }
 
-  const json& name = request.value("command", json());
-  const json& args = request.value("args", json::array());
-  if (!name.is_string() || !args.is_array()) return false;
-  std::vector<std::string> words;
-  for (const auto& arg : args) {
-    if (!arg.is_string()) return false;
-    words.push_back(arg.get<std::string>());
-  }
-  auto parsed = control::parse(name.get<std::string>(), words);
+  auto parsed = control::parse(request->command, request->args);
   client.kind = Kind::answered;
   if (auto* why = std::get_if<std::string>(&parsed)) {
-    client.out = error_line(*why);
+    client.out = wire::error_answer(*why);
   } else {
     const auto& command = std::get<control::Command>(parsed);
     control::Outcome outcome = control::execute(device_, command, now());
-    client.out = outcome.ok ? answer_line({{"ok", true}, {"output", outcome.output}})
-                            : error_line(outcome.error);
+    client.out =
+        outcome.ok ? wire::output_answer(outcome.output) : wire::error_answer(outcome.error);
     if (std::holds_alternative<control::Stop>(command)) stopping_ = true;
   }
   return flush(client);
 }
 
 bool Server::take_frames(Client& client) {
-  std::size_t at = 0;
-  while (client.in.size() - at >= 2) {
-    char kind = client.in[at];
-    auto length = static_cast<uint8_t>(client.in[at + 1]);
-    if (client.in.size() - at - 2 < length) break;
-    auto begin = reinterpret_cast<const uint8_t*>(client.in.data() + at + 2);
-    std::span<const uint8_t> bytes(begin, length);
-    if (kind == kFramePc) {
+  return wire::take_frames(client.in, [this](char kind, std::span<const uint8_t> bytes) {
+    if (kind == wire::kFramePc) {
       for (uint8_t byte : bytes) device_.receive(byte, now());
-    } else if (kind == kFrameKey) {
-      device_.keyboard_send(bytes, now());
     } else {
-      return false;
+      device_.keyboard_send(bytes, now());
     }
-    at += 2 + length;
-  }
-  client.in.erase(0, at);
-  return true;
+  });
 }
 
 bool Server::flush(Client& client) {

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+
+#include "wire/socket.h"
 
 extern char** environ;
 
@@ -59,12 +60,9 @@ nlohmann::json done(const std::string& output) { return {{"ok", true}, {"output"
 nlohmann::json refused(const std::string& error) { return {{"ok", false}, {"error", error}}; }
 
 Client::Client(const std::string& socket_path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-  qxsim::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-    fd_ = std::move(fd);
+  int error = 0;
+  std::string why;
+  fd_ = wire::connect_socket(socket_path, error, why);
 }
 
 void Client::send(const std::string& bytes) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qxsim/fd.h"
+#include "wire/unique_fd.h"
 
 namespace qxsim_test {
 
@@ -38,7 +38,7 @@ class Client {
   bool closed(std::string* seen = nullptr);
 
  private:
-  qxsim::UniqueFd fd_;
+  wire::UniqueFd fd_;
 };
 
 // The simulator's answers.

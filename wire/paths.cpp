@@ -1,4 +1,4 @@
-#include "qxsim/protocol.h"
+#include "wire/paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace qxsim {
+namespace wire {
 
 namespace {
 
@@ -68,4 +68,4 @@ bool make_private_folder(const std::string& socket_path, std::string& why) {
   return true;
 }
 
-}  // namespace qxsim
+}  // namespace wire

@@ -1,0 +1,85 @@
+// The socket under the contract: address, connection, peer and whole messages.
+#include "wire/socket.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Pair {
+  Pair() {
+    int ends[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    a.reset(ends[0]);
+    b.reset(ends[1]);
+  }
+  wire::UniqueFd a, b;
+};
+
+TEST(Address, APathTooLongForTheSocketIsRefusedWithItsLimit) {
+  sockaddr_un address;
+  std::string why;
+  EXPECT_TRUE(wire::fill_address("/tmp/x/line", address, why));
+  EXPECT_STREQ(address.sun_path, "/tmp/x/line");
+
+  std::string path = "/tmp/" + std::string(200, 'a');
+  EXPECT_FALSE(wire::fill_address(path, address, why));
+  EXPECT_EQ(why, "the socket path " + path + " is too long (at most 107 bytes)");
+
+  int error = 0;
+  EXPECT_FALSE(wire::connect_socket(path, error, why));
+  EXPECT_EQ(error, ENAMETOOLONG);
+}
+
+TEST(Connect, NobodyListeningSaysSo) {
+  char folder[] = "/tmp/wire-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  int error = 0;
+  std::string why;
+  EXPECT_FALSE(wire::connect_socket(std::string(folder) + "/line", error, why));
+  EXPECT_EQ(error, ENOENT);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Peer, TheUsersOwnProcessIsAllowed) {
+  Pair pair;
+  uid_t uid = 12345;
+  EXPECT_TRUE(wire::peer_allowed(pair.a.get(), &uid));
+  EXPECT_EQ(uid, geteuid());
+  EXPECT_FALSE(wire::peer_allowed(-1));  // no peer to be had is no allowed peer
+}
+
+TEST(Messages, ALineIsReadUpToItsEndAndNoFurther) {
+  Pair pair;
+  ASSERT_TRUE(wire::send_all(pair.a.get(), "{\"ok\": true}\n\xFA"));
+  std::string line;
+  EXPECT_TRUE(wire::read_line(pair.b.get(), line, 1000));
+  EXPECT_EQ(line, "{\"ok\": true}");
+  // The line's first byte behind the answer is still there for the line.
+  char next = 0;
+  EXPECT_EQ(read(pair.b.get(), &next, 1), 1);
+  EXPECT_EQ(static_cast<uint8_t>(next), 0xFA);
+}
+
+TEST(Messages, NoLineInTimeOrTooLongIsNone) {
+  Pair pair;
+  std::string line;
+  EXPECT_FALSE(wire::read_line(pair.b.get(), line, 10));
+  ASSERT_TRUE(wire::send_all(pair.a.get(), std::string(20, 'x')));
+  EXPECT_FALSE(wire::read_line(pair.b.get(), line, 1000, 16));
+}
+
+TEST(Messages, SendingToAClosedPeerFailsWithoutASignal) {
+  Pair pair;
+  pair.b.reset();
+  EXPECT_FALSE(wire::send_all(pair.a.get(), "x"));  // would raise SIGPIPE and end the test
+  EXPECT_EQ(errno, EPIPE);
+}
+
+}  // namespace

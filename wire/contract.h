@@ -1,0 +1,68 @@
+// How programs and qxsim's commands meet the simulator on its Unix socket.
+//
+// A client connects and sends one line of JSON:
+//   {"line": true}                                 to hold the keyboard line, or
+//   {"command": "peek", "args": ["29", "2"]}       to run one control command.
+// The server answers one line of JSON, {"ok": true} or {"ok": false, "error": "..."}; a control
+// answer also carries "output", the text the command prints, and the connection then closes.
+// Only one client holds the line at a time; another is answered {"ok": false, "error": "busy"}.
+//
+// On a held line the client sends frames of [kind][length][bytes]:
+//   kind 'P': bytes the PC puts on the line, one frame per byte, as the 8042 sends them;
+//   kind 'K': the set-2 bytes of one key action of the user, pressed on the keyboard behind the QX.
+// The server sends the bytes the QX puts on the line towards the PC, unframed, in order; the bytes
+// of one key action are written together.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wire {
+
+inline constexpr char kFramePc = 'P';
+inline constexpr char kFrameKey = 'K';
+inline constexpr const char* kBusy = "busy";
+// The most bytes one frame carries; longer runs go out in several frames.
+inline constexpr std::size_t kFrameMax = 255;
+
+// ---- Handshake: one request line, one answer line.
+
+struct Request {
+  bool line = false;  // asks to hold the line; else a control command
+  std::string command;
+  std::vector<std::string> args;
+};
+
+std::string line_request();
+std::string command_request(std::string_view command, const std::vector<std::string>& args);
+// The request in one line (without its '\n'), or nothing when it is not one.
+std::optional<Request> parse_request(std::string_view line);
+
+struct Answer {
+  bool ok = false;
+  std::string error;   // when not ok
+  std::string output;  // a control command's printed text
+};
+
+std::string line_held_answer();
+std::string output_answer(std::string_view output);
+std::string error_answer(std::string_view error);
+// The answer in one line (without its '\n'), or nothing when it is garbled.
+std::optional<Answer> parse_answer(std::string_view line);
+
+// ---- Frames of a held line.
+
+// Appends `bytes` as frames of `kind`, kFrameMax bytes at most each.
+void append_frames(char kind, std::span<const uint8_t> bytes, std::string& out);
+
+// Takes every whole frame from the front of `in`, handing each to `take`, and leaves a partial one
+// for later. False on a frame of unknown kind: the peer speaks something else.
+bool take_frames(std::string& in,
+                 const std::function<void(char kind, std::span<const uint8_t>)>& take);
+
+}  // namespace wire
