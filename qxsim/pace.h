@@ -16,8 +16,10 @@ using Micros = std::chrono::microseconds;
 inline constexpr Micros kByteTime{1000};
 // Idle line between two key actions (a keyboard never sends two actions back to back).
 inline constexpr Micros kKeyGap{500};
-// The QX answers a byte it takes at once: its ACK is due one byte time after receipt.
-inline constexpr Micros kQxTurnaround{0};
+// The QX's firmware takes a moment over each byte before it answers, so its ACK is due later than
+// the controller's own byte time: a PC that sends on without waiting puts its next byte on the line
+// before the ACK of the last one has gone out.
+inline constexpr Micros kQxTurnaround{500};
 inline constexpr Micros kQxAckDue = kQxTurnaround + kByteTime;
 // The keyboard behind the QX takes longer over its answers than the QX does, so a PC that does not
 // wait for the ACK can put its next byte on the line before the keyboard has answered the last.

@@ -33,13 +33,22 @@ TEST(NeedsAck, TracesTheDroppedByte) {
   EXPECT_THAT(trace[1].meaning, HasSubstr("dropped"));
 }
 
-TEST(NeedsAck, TakesQxCommandsSentAsFastAsTheControllerAllows) {
+TEST(NeedsAck, DropsQxCommandBytesSentAsFastAsTheControllerAllows) {
+  for (bool needs_ack : {false, true}) {
+    Bench bench({.needs_ack = needs_ack});
+    bench.send_paced({0xAD, 0x1D, 0x01, 0x07}, 1ms);  // each before the ACK of the one before
+    bench.run();
+    EXPECT_EQ(bench.qx.peek(29), needs_ack ? 50 : 0x17);
+    EXPECT_EQ(bench.ack_times().size(), needs_ack ? 2u : 4u);
+  }
+}
+
+TEST(NeedsAck, TakesEveryByteSentAfterItsAck) {
   Bench bench({.needs_ack = true});
-  bench.send_paced({0xAD, 0x1D, 0x03, 0x02}, 1ms);
-  EXPECT_EQ(bench.qx.peek(29), 50);
-  bench.send_paced({0xAD, 0x1D}, 500us);  // faster than the QX can answer
-  bench.run();
-  EXPECT_EQ(bench.ack_times().size(), 5u);
+  bench.send({0xAD, 0x1D, 0x01, 0x07, 0xAD, 0x1E, 0x02, 0x08});
+  EXPECT_EQ(bench.qx.peek(29), 0x17);
+  EXPECT_EQ(bench.qx.peek(30), 0x28);
+  EXPECT_EQ(bench.ack_times().size(), 8u);
 }
 
 TEST(Silent, AcknowledgesEverythingTypesNoReplyPassesKeys) {

@@ -9,11 +9,11 @@ namespace {
 
 using ::testing::ElementsAre;
 
-TEST(Pace, AckIsDueOneMillisecondAfterEachByte) {
+TEST(Pace, AckIsDueAMillisecondAndAHalfAfterEachByte) {
   Bench bench;
   bench.now = 10ms;
   bench.send_paced({0xAD, 0x10, 0x00, 0x04}, 3ms);
-  EXPECT_THAT(bench.ack_times(), ElementsAre(11ms, 14ms, 17ms, 20ms));
+  EXPECT_THAT(bench.ack_times(), ElementsAre(11500us, 14500us, 17500us, 20500us));
 }
 
 TEST(Pace, ReplyStartsAfterTheAckAndTypesKeyActionsWithGaps) {
@@ -86,9 +86,9 @@ TEST(Pace, NextDueIsTheFirstQueuedBurst) {
   Device qx;
   EXPECT_EQ(qx.next_due(), std::nullopt);
   qx.receive(0xAD, 5ms);
-  EXPECT_EQ(qx.next_due(), 6ms);
+  EXPECT_EQ(qx.next_due(), 5ms + kQxAckDue);
   EXPECT_TRUE(qx.take_due(5ms).empty());
-  EXPECT_THAT(qx.take_due(6ms), ElementsAre(0xFA));
+  EXPECT_THAT(qx.take_due(5ms + kQxAckDue), ElementsAre(0xFA));
   EXPECT_EQ(qx.next_due(), std::nullopt);
 }
 
