@@ -32,6 +32,7 @@ char fresh_key() {
 bool is_yes(char in) { return in == 'y' || in == 'Y'; }
 
 void set_leds(uint8_t leds) {
+  whole_command command_and_leds;
   write_port(static_cast<char>(ps2::kSetLeds));
   write_port(static_cast<char>(leds));
 }

@@ -15,9 +15,14 @@ class Console {
   virtual void move_to(int column, int row) = 0;  // from 1 at the top left
 };
 
+// Tells the user something on standard error, in one line that begins with the program's name and
+// starts on a fresh line even when standard output, on the same terminal, stands mid-line.
+void notice(std::string_view text);
+
 // Standard output, written through at once. On a terminal clear and move_to use the terminal's
 // control sequences; when standard output is not a terminal they write nothing, so a redirected run
-// gives plain lines.
+// gives plain lines. Output that can no longer be written (the reader or the terminal gone) is
+// dropped and asks the program to stop (see interrupt.h).
 class TerminalConsole final : public Console {
  public:
   TerminalConsole();
@@ -27,6 +32,7 @@ class TerminalConsole final : public Console {
 
  private:
   bool terminal_;
+  bool gone_ = false;
 };
 
 // For tests: keeps everything written, and an 80 by 25 text screen as a PC would show it.

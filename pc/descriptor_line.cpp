@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "pc/console.h"
 
 namespace pc {
 
@@ -27,8 +29,8 @@ void DescriptorLine::receive(std::vector<uint8_t>& out) {
 }
 
 void DescriptorLine::lost(const char* why) {
-  std::fprintf(stderr, "qxio: lost %s on %s (%s); going on with nothing on the line\n", what_,
-               path_.c_str(), why);
+  notice(std::string("lost ") + what_ + " on " + path_ + " (" + why +
+         "); going on with nothing on the line");
   close(fd_);
   fd_ = -1;
 }

@@ -1,46 +1,120 @@
 #include "pc/interrupt.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace pc {
 
 namespace {
 
-volatile std::sig_atomic_t pending = 0;
-volatile std::sig_atomic_t taken = 0;
-void (*terminal_restorer)() = nullptr;
+constexpr int kStopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-extern "C" void on_signal(int signal_number) {
-  if (pending != 0 || taken != 0) {
-    if (terminal_restorer != nullptr) terminal_restorer();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-    return;
-  }
-  pending = signal_number;
+volatile std::sig_atomic_t requested = 0;  // the signal of the first request
+volatile std::sig_atomic_t cut_short = 0;  // a second Ctrl-C or Ctrl-\ after it
+volatile std::sig_atomic_t restoring = 0;
+bool taken = false;  // the first request has been thrown
+int held = 0;        // depth of whole commands under way
+bool ignored[NSIG] = {};
+void (*terminal_restorer)() = nullptr;
+const char* note = "";
+
+bool from_the_keyboard(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGQUIT;
 }
+
+extern "C" void on_signal(int signal_number) { request_stop(signal_number); }
 
 }  // namespace
 
-void catch_interrupts(void (*restore_terminal)()) {
+void request_stop(int signal_number) {
+  if (requested == 0) {
+    requested = signal_number;
+    return;
+  }
+  // A repeated SIGTERM or SIGHUP (a closed terminal sends more than one) waits for the restore.
+  if (!from_the_keyboard(signal_number)) return;
+  if (cut_short == 0) {
+    cut_short = signal_number;
+    return;
+  }
+  if (terminal_restorer != nullptr) terminal_restorer();
+  (void)!write(STDERR_FILENO, note, std::strlen(note));
+  die_of(signal_number);
+}
+
+void catch_interrupts(void (*restore_terminal)(), const char* at_once_note) {
+  clear_stop_requests();
   terminal_restorer = restore_terminal;
+  note = at_once_note;
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kStopSignals) {
+    struct sigaction found {};
+    sigaction(signal_number, nullptr, &found);
+    ignored[signal_number] = found.sa_handler == SIG_IGN;
+    if (!ignored[signal_number]) sigaction(signal_number, &action, nullptr);
+  }
+  // A reader that has gone shows as EPIPE on the next write (see the console), not as a death
+  // before the device is put back.
+  struct sigaction found {};
+  sigaction(SIGPIPE, nullptr, &found);
+  ignored[SIGPIPE] = found.sa_handler == SIG_IGN;
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void clear_stop_requests() {
+  requested = 0;
+  cut_short = 0;
+  restoring = 0;
+  taken = false;
+  held = 0;
+}
+
+bool ignored_at_start(int signal_number) { return ignored[signal_number]; }
+
+void begin_command() {
+  if (held == 0) check_interrupt();
+  ++held;
+}
+
+void end_command() {
+  if (held > 0) --held;
 }
 
 void check_interrupt() {
-  if (pending == 0 || taken != 0) return;
-  taken = pending;
-  throw Interrupted{pending};
+  if (held > 0) return;
+  if (restoring != 0) {
+    if (cut_short != 0) throw Interrupted{cut_short};
+    return;
+  }
+  if (requested != 0 && !taken) {
+    taken = true;
+    throw Interrupted{requested};
+  }
 }
 
+void begin_restore() { restoring = 1; }
+
 void die_of(int signal_number) {
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+  // The program has ended cleanly: a Ctrl-\ leaves no core behind.
+  if (signal_number == SIGQUIT) {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  if (!ignored[signal_number]) {
+    std::signal(signal_number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal_number);
+  }
   std::_Exit(128 + signal_number);
 }
 

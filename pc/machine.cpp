@@ -1,7 +1,6 @@
 #include "pc/machine.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "pc/interrupt.h"
 #include "pc/platform.h"
@@ -47,10 +46,9 @@ int Machine::getch() {
   while (!bios_.has_key()) {
     // Nothing on the line and the user's input has ended: say so once, rather than seem to hang.
     if (!told && line_.fd() < 0 && user_keys_ != nullptr && user_keys_->fd() < 0) {
-      std::fputs(
-          "qxio: waiting for a key, but none can come: nothing is on the line and standard input "
-          "has ended (Ctrl-C ends the program)\n",
-          stderr);
+      notice(
+          "waiting for a key, but none can come: nothing is on the line and standard input has "
+          "ended (Ctrl-C ends the program)");
       told = true;
     }
     pump();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/interrupt.h"
 #include "pc/machine.h"
 
 uint8_t read_kbc_status() { return pc::machine().read_kbc_status(); }
@@ -41,6 +42,10 @@ void read_clock(clock_time* now) {
   now->seconds = static_cast<int16_t>(t.seconds);
   now->hundredths = static_cast<int16_t>(t.hundredths);
 }
+
+void begin_command() { pc::begin_command(); }
+
+void end_command() { pc::end_command(); }
 
 void clrscr() { pc::machine().console().clear(); }
 

@@ -1,6 +1,10 @@
 #include "pc/run.h"
 
+#include <errno.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "pc/clock.h"
 #include "pc/console.h"
@@ -11,27 +15,52 @@
 
 namespace pc {
 
-int run_program(int argc, char* argv[], Program program, Restore restore) {
+namespace {
+
+// What the user is told when the restore cannot finish.
+std::string left_note(const Restore& restore) {
+  if (restore.may_be_left == nullptr) return "";
+  return std::string("\n") + program_invocation_short_name +
+         ": stopped before the QX was put back: " + restore.may_be_left +
+         "; 'mempoke 16 0' restores normal operation\n";
+}
+
+}  // namespace
+
+Ending run_stoppable(int argc, char* argv[], Program program, const Restore& restore) {
+  Ending ending;
+  try {
+    ending.status = program(argc, argv);
+  } catch (const Interrupted& interrupt) {
+    ending.signal_number = interrupt.signal_number;
+  }
+  if (ending.signal_number == 0 || restore.put_back == nullptr) return ending;
+  begin_restore();
+  try {
+    restore.put_back();
+  } catch (const Interrupted& again) {
+    ending.signal_number = again.signal_number;
+    std::fputs(left_note(restore).c_str(), stderr);
+  }
+  return ending;
+}
+
+int run_program(int argc, char* argv[], Program program, const Restore& restore) {
   SystemClock clock;
   TerminalConsole console;
   auto line = connect_line();
-  catch_interrupts(UserKeys::restore_terminal);
-  int interrupted_by = 0;
-  int status = 0;
+  static const std::string at_once = left_note(restore);
+  catch_interrupts(UserKeys::restore_terminal, at_once.c_str());
+  Ending ending;
   {
     UserKeys keys(STDIN_FILENO);  // puts the terminal back as it was when it goes
     Machine machine(clock, *line, console, &keys);
     install(&machine);
-    try {
-      status = program(argc, argv);
-    } catch (const Interrupted& interrupt) {
-      interrupted_by = interrupt.signal_number;
-      if (restore != nullptr) restore();
-    }
+    ending = run_stoppable(argc, argv, program, restore);
     install(nullptr);
   }
-  if (interrupted_by != 0) die_of(interrupted_by);
-  return status;
+  if (ending.signal_number != 0) die_of(ending.signal_number);
+  return ending.status;
 }
 
 }  // namespace pc

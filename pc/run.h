@@ -1,16 +1,30 @@
 // Runs a program on this machine: the line from QX_LINE, the console on standard output, the
-// user's keys from standard input (raw mode on a terminal, put back on every exit and on SIGINT,
-// SIGTERM and SIGHUP).
+// user's keys from standard input (raw mode on a terminal, put back on every way out).
 #pragma once
 
 namespace pc {
 
 using Program = int (*)(int argc, char* argv[]);
-// What a program that changes how the QX sends data does to put it back when it is interrupted.
-using Restore = void (*)();
 
-// A program interrupted by SIGINT, SIGTERM or SIGHUP stops at its next poll; `restore` then runs
-// (with the link still working), the terminal is put back, and the process ends by that signal.
-int run_program(int argc, char* argv[], Program program, Restore restore = nullptr);
+// What a program that changes how the QX sends data does to put it back when it is stopped.
+struct Restore {
+  void (*put_back)() = nullptr;
+  // What the QX may be left in when the user cuts that short: "COM STAT (RAM 16) may still be 4".
+  const char* may_be_left = nullptr;
+};
+
+// How a run ended: its exit code, or the signal it must end by (0 for none).
+struct Ending {
+  int status = 0;
+  int signal_number = 0;
+};
+
+// Runs `program` on the installed machine. Stopped (see interrupt.h), it runs `restore`, and the
+// run ends by the signal; a restore cut short by a second Ctrl-C first says on standard error what
+// the QX may be left in.
+Ending run_stoppable(int argc, char* argv[], Program program, const Restore& restore);
+
+// The whole run on this machine; a line that cannot be had ends it with 69 before anything runs.
+int run_program(int argc, char* argv[], Program program, const Restore& restore = {});
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "pc/user_keys.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,9 +38,31 @@ constexpr std::array kSequences{
 constexpr char kEsc = 0x1B;
 constexpr char kDelete = 0x7F;  // what most terminals send for Backspace
 
-// The terminal as it was found, put back on every way out.
+// The terminal as it was found, put back on every way out, and the mode the program reads it in.
 termios saved_mode;
+termios raw_mode;
 int saved_fd = -1;
+struct sigaction own_stop {};
+struct sigaction found_stop {};
+
+// Ctrl-Z: the terminal goes back to its own mode while the program is stopped, and to raw mode
+// again when it continues. Only async-signal-safe calls here. In the background after `bg`, the
+// tcsetattr stops the program again (SIGTTOU) until `fg`, which is when raw mode belongs.
+extern "C" void on_terminal_stop(int) {
+  int saved_errno = errno;
+  tcsetattr(saved_fd, TCSANOW, &saved_mode);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &own_stop, nullptr);
+  tcsetattr(saved_fd, TCSANOW, &raw_mode);
+  errno = saved_errno;
+}
 
 using Actions = std::vector<std::vector<uint8_t>>;
 
@@ -107,10 +130,20 @@ UserKeys::UserKeys(int fd) : fd_(fd) {
   mode.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
+  raw_mode = mode;
   tcsetattr(fd, TCSANOW, &mode);
+  // A stop that was ignored when the program started (an orphaned job) stays ignored.
+  sigaction(SIGTSTP, nullptr, &found_stop);
+  if (found_stop.sa_handler != SIG_IGN) {
+    own_stop.sa_handler = on_terminal_stop;
+    sigemptyset(&own_stop.sa_mask);
+    sigaction(SIGTSTP, &own_stop, nullptr);
+  }
 }
 
 UserKeys::~UserKeys() {
+  if (saved_fd < 0) return;
+  if (found_stop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &found_stop, nullptr);
   restore_terminal();
   saved_fd = -1;
 }

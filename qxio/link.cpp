@@ -66,6 +66,8 @@ void wait_4_ready() {
 }
 
 void write_port(char command) {
+  // Its ACK is waited for before a stop: a late ACK would pass for the ACK of the next byte sent.
+  whole_command byte;
   if (IOverbose) con_printf("@");
   wait_4_ready();
   if (IOverbose) con_printf("#");

@@ -19,6 +19,18 @@
 
 #include "pc/platform.h"
 
+// A program may be stopped (Ctrl-C, a closed terminal) only between whole commands: the bytes
+// sent between these two go out together, each with its ACK wait, so the QX is never left with
+// half a command that it would complete with the next program's bytes. They nest.
+void begin_command();
+void end_command();
+struct whole_command {
+  whole_command() { begin_command(); }
+  ~whole_command() { end_command(); }
+  whole_command(const whole_command&) = delete;
+  whole_command& operator=(const whole_command&) = delete;
+};
+
 // ---- Library globals
 // ------------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@ constexpr int16_t paced_below = 103;
 
 void write_command(char command, const char* area, char address, char data) {
   if (IOverbose) con_printf("\nWriting %d into %s location %d...", data, area, address);
+  whole_command four_bytes;
   write_port(command);
   write_port(address);
   write_port(static_cast<char>((static_cast<uint8_t>(data) >> 4) & 0x0F));
@@ -49,12 +50,15 @@ void write_high_ram(char address, char data) {
 
 int16_t single_pass_read_ram(char address, int16_t time_limit) {
   if (QXsoftware < paced_below) wait(1);
-  write_port(ram_read_command);
-  // Whatever is in the buffer now is not the reply.
-  clear_held_keys();
-  flush_keyboard();
-  clear_held_keys();
-  write_port(address);
+  {
+    whole_command command_and_address;
+    write_port(ram_read_command);
+    // Whatever is in the buffer now is not the reply.
+    clear_held_keys();
+    flush_keyboard();
+    clear_held_keys();
+    write_port(address);
+  }
   int16_t high = read_digit(time_limit);
   if (high < 0) return high;
   int16_t low = read_digit(time_limit);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/interrupt.h"
 #include "pc/line.h"
 #include "ps2/ps2.h"
 #include "qxio/qxio.h"
@@ -105,6 +106,7 @@ Harness::Harness() : Harness(Setup{}) {}
 
 Harness::Harness(Setup setup) : impl_(std::make_unique<Impl>(setup)) {
   pc::install(&impl_->machine);
+  pc::clear_stop_requests();
 }
 
 Harness::~Harness() { pc::install(nullptr); }
