@@ -16,3 +16,13 @@ wait_on_screen() {  # TEXT
   cat "$WORK/screen"
   return 1
 }
+# Waits until the shell shows its prompt, so that its terminal mode is set (to compare with later).
+wait_for_prompt() {
+  for _ in $(seq 100); do
+    screen
+    grep -qE '[#$] *$' "$WORK/screen" && { sleep 0.1; return 0; }
+    sleep 0.05
+  done
+  echo "the shell never showed its prompt"
+  return 1
+}
