@@ -38,7 +38,7 @@ Stopped stop_twice(int first, int second, pc::Micros second_after) {
   testing::internal::CaptureStderr();
   run.ending = pc::run_stoppable(1, argv, codeshow_main, restore);
   run.told = testing::internal::GetCapturedStderr();
-  run.sent = sent_to_qx(bench);
+  run.sent = bench.sent();
   run.com_stat_after = bench.qx().peek(com_stat);
   run.output = bench.output();
   return run;
