@@ -10,6 +10,7 @@
 
 #include "qxio/qxio.h"
 #include "scripted_qx.h"
+#include "tests/support/case_name.h"
 #include "tests/support/harness.h"
 
 namespace inbits_test {
@@ -104,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RevisionCase{"", -1, "00V0.00", 0, inputs_before, timeout},
                       RevisionCase{"40V1.", -1, "40v1.00", 0, 40, timeout},
                       // Only the end marker was missing: revision and number are already in.
-                      RevisionCase{"40V1.03", -1, "40v1.03", 103, 40, timeout}));
+                      RevisionCase{"40V1.03", -1, "40v1.03", 103, 40, timeout}),
+    [](const auto& info) { return "Reply" + qxtest::case_name(info.param.reply); });
 
 TEST(RevisionMessages, QuietSuppressesTheFaultVerboseShowsTheSteps) {
   {
@@ -150,6 +152,7 @@ std::string sample_pairs(int count) {
 }
 
 struct EepromCase {
+  const char* name;
   std::string reply;
   int result;
   int bytes_new;  // EEPROM[0] up to this one hold the sample, the rest their former value
@@ -174,17 +177,19 @@ TEST_P(Eeprom, KeepsEachByteAsItsPairArrives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, Eeprom,
-    ::testing::Values(EepromCase{"X" + sample_pairs(64) + "X", 0, 64, ""},
-                      // Whatever follows the last pair is skipped up to the end marker.
-                      EepromCase{"x" + sample_pairs(64) + "0F 12-!x", 0, 64, ""},
-                      EepromCase{"X" + sample_pairs(3), -1, 3, timeout},
-                      EepromCase{"X" + sample_pairs(3) + "7", -1, 3, timeout},
-                      EepromCase{"X" + sample_pairs(64), -1, 64, timeout},
-                      EepromCase{"Y" + sample_pairs(64) + "X", -2, 0, "\nIllegal start char#"},
-                      // A bad digit is refused without a word.
-                      EepromCase{"X" + sample_pairs(2) + "g0" + sample_pairs(61) + "X", -2, 2, ""},
-                      EepromCase{"X" + sample_pairs(2) + "0:" + sample_pairs(61) + "X", -2, 2,
-                                 ""}));
+    ::testing::Values(
+        EepromCase{"AllPairs", "X" + sample_pairs(64) + "X", 0, 64, ""},
+        // Whatever follows the last pair is skipped up to the end marker.
+        EepromCase{"TrailingTextSkipped", "x" + sample_pairs(64) + "0F 12-!x", 0, 64, ""},
+        EepromCase{"EndsAfterThreePairs", "X" + sample_pairs(3), -1, 3, timeout},
+        EepromCase{"EndsInsideAPair", "X" + sample_pairs(3) + "7", -1, 3, timeout},
+        EepromCase{"NoEndMarker", "X" + sample_pairs(64), -1, 64, timeout},
+        EepromCase{"WrongStart", "Y" + sample_pairs(64) + "X", -2, 0, "\nIllegal start char#"},
+        // A bad digit is refused without a word.
+        EepromCase{"LetterPastF", "X" + sample_pairs(2) + "g0" + sample_pairs(61) + "X", -2, 2, ""},
+        EepromCase{"ColonForADigit", "X" + sample_pairs(2) + "0:" + sample_pairs(61) + "X", -2, 2,
+                   ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EepromFromSimulator, ReadsAllSixtyFourBytes) {
   qxbench::Harness bench;
@@ -281,7 +286,11 @@ INSTANTIATE_TEST_SUITE_P(Switches, ComoutEnableFailing,
                                            EnableFailure{nullptr, warning},
                                            // The keyboard may be dead: no switch keeps this quiet.
                                            EnableFailure{"-q", warning},
-                                           EnableFailure{"-qq", warning}));
+                                           EnableFailure{"-qq", warning}),
+                         [](const auto& info) {
+                           const char* option = info.param.option;
+                           return option ? qxtest::case_name(option) : std::string("NoSwitch");
+                         });
 
 // Disabling pauses 5 hundredths after each failed attempt on top of the 5 inside it; enabling
 // goes straight on.

@@ -13,6 +13,7 @@
 
 #include "qxio/qxio.h"
 #include "scripted_qx.h"
+#include "tests/support/case_name.h"
 #include "tests/support/harness.h"
 
 namespace inbits_test {
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{{"64"}, bad_input}, SyntaxCase{{"5a"}, bad_input},
                       SyntaxCase{{"a5"}, bad_input}, SyntaxCase{{"a"}, bad_input},
                       SyntaxCase{{"123"}, bad_input}, SyntaxCase{{""}, bad_input},
-                      SyntaxCase{{" 5"}, bad_input}, SyntaxCase{{"5", "39", "x"}, bad_input}));
+                      SyntaxCase{{" 5"}, bad_input}, SyntaxCase{{"5", "39", "x"}, bad_input}),
+    [](const auto& info) { return "Inbits_" + qxtest::words_name(info.param.args); });
 
 // ---- The code --------------------------------------------------------------------------------
 
@@ -95,6 +97,15 @@ void PrintTo(const CodeCase& c, std::ostream* os) {
 }
 
 class Code : public ::testing::TestWithParam<CodeCase> {};
+
+// The command line and the active bit positions: Inbits_5_39_Active5_39.
+std::string code_case_name(const ::testing::TestParamInfo<CodeCase>& info) {
+  std::string name = "Inbits_" + qxtest::words_name(info.param.args) + "_Active";
+  for (int position : info.param.active) name += std::to_string(position) + "_";
+  if (info.param.active.empty()) name += "None";
+  if (name.ends_with('_')) name.pop_back();
+  return name;
+}
 
 TEST_P(Code, FirstInputNamedIsTheHighestBit) {
   const CodeCase& c = GetParam();
@@ -118,14 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{{"7", "7"}, {7}, 5, 3},
                       CodeCase{{"-W", "5", "-a9", "39"}, {5}, 5, 2},
                       // Only switches: no weights, the read still happens.
-                      CodeCase{{"-w"}, {5}, 5, 0}));
+                      CodeCase{{"-w"}, {5}, 5, 0}),
+    code_case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     PairSwap, Code,
     ::testing::Values(CodeCase{{"40"}, {41}, 8, 1}, CodeCase{{"40"}, {40}, 8, 0},
                       CodeCase{{"41"}, {40}, 8, 1}, CodeCase{{"39"}, {39}, 8, 1},
                       CodeCase{{"62", "63"}, {63}, 8, 2}, CodeCase{{"62", "63"}, {62}, 8, 1},
-                      CodeCase{{"63", "41", "40", "39"}, {62, 40, 41, 39}, 8, 15}));
+                      CodeCase{{"63", "41", "40", "39"}, {62, 40, 41, 39}, 8, 15}),
+    code_case_name);
 
 // ---- The reply -------------------------------------------------------------------------------
 
@@ -178,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"ZFB FFFFFFFFZ", 16, "Initialization ERROR:-1"},
         ReplyCase{"ZFBFFFFFFFF-Z", 16, "Initialization ERROR:-1"},
         ReplyCase{"ZFBFF", 16, "\nGetkey Timeout errorInitialization ERROR:-1"},
-        ReplyCase{"", 16, "\nGetkey Timeout error\nGetkey Timeout errorInitialization ERROR:-1"}));
+        ReplyCase{"", 16, "\nGetkey Timeout error\nGetkey Timeout errorInitialization ERROR:-1"}),
+    [](const auto& info) { return "Reply" + qxtest::case_name(info.param.reply); });
 
 TEST(ReplyTiming, StartMarkerLateFailsTheReadEvenIfDataFollows) {
   qxbench::Harness bench;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Switches go anywhere; -q hides only the progress line.
         LevelCase{{"-q", "3"}, 28, true, true, ""},
         LevelCase{{"1", "-v"}, 12, true, false, verbose_lines + "\nSetting AUX output to 1"},
-        LevelCase{{"-X", "0"}, 4, false, false, "\nSetting AUX output to 0"}));
+        LevelCase{{"-X", "0"}, 4, false, false, "\nSetting AUX output to 0"}),
+    [](const auto& info) { return "Levelset_" + qxtest::words_name(info.param.args); });
 
 struct SyntaxCase {
   std::vector<std::string> args;
@@ -114,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(SyntaxErrors, LevelsetRefuses,
                                            SyntaxCase{{"-a0", "-q"}, usage},
                                            // The switches are read before the level is looked for.
                                            SyntaxCase{{"-v"}, verbose_lines + usage},
-                                           SyntaxCase{{"-v", "9"}, verbose_lines + usage}));
+                                           SyntaxCase{{"-v", "9"}, verbose_lines + usage}),
+                         [](const auto& info) {
+                           return "Levelset_" + qxtest::words_name(info.param.args);
+                         });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ps2/ps2.h"
+#include "tests/support/case_name.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -137,18 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VerdictCase{{"x", "y", "y", "x"}, 0}, VerdictCase{{"y", "Y", "Y", "y"}, 0},
                       VerdictCase{{"x", "n", "x"}, 1}, VerdictCase{{"x", "Up", "x"}, 1},
                       VerdictCase{{"x", " ", "x"}, 1}, VerdictCase{{"x", "y", "n", "x"}, 2},
-                      VerdictCase{{"x", "y", "Up", "x"}, 2}));
+                      VerdictCase{{"x", "y", "Up", "x"}, 2}),
+    [](const auto& info) { return qxtest::words_name(info.param.keys); });
 
 struct LedCase {
   bool needs_ack;
-  std::vector<std::string_view> switches;
+  std::vector<std::string> switches;
   uint8_t leds_at_second_question;
   int result;
 };
 
 void PrintTo(const LedCase& c, std::ostream* os) {
   *os << (c.needs_ack ? "needs ACK" : "plain");
-  for (auto s : c.switches) *os << ' ' << s;
+  for (const auto& s : c.switches) *os << ' ' << s;
   *os << " -> " << c.result;
 }
 
@@ -165,9 +167,9 @@ TEST_P(LinktestLeds, ComeOnWithTheAckWaitAndGoOffWithoutItUnlessTheKeyboardNeeds
   qxbench::Harness bench(setup);
   User user(bench, {key("x"), yes_if_all_on(), yes_if_all_off(), key("x")});
 
-  int rc = c.switches.empty()
-               ? bench.run(linktest_main, {"linktest"})
-               : bench.run(linktest_main, {"linktest", c.switches[0], c.switches[1]});
+  std::vector<std::string> command_line{"linktest"};
+  command_line.insert(command_line.end(), c.switches.begin(), c.switches.end());
+  int rc = bench.run(linktest_main, command_line);
 
   EXPECT_EQ(rc, 0);
   ASSERT_EQ(user.seen.size(), 4u);
@@ -180,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(Keyboards, LinktestLeds,
                          ::testing::Values(LedCase{false, {}, 0x00, 0},
                                            LedCase{true, {}, all_leds, 2},
                                            LedCase{false, {"-a0", "-v"}, 0x00, 0},
-                                           LedCase{true, {"-a0", "-v"}, all_leds, 2}));
+                                           LedCase{true, {"-a0", "-v"}, all_leds, 2}),
+                         [](const auto& info) {
+                           return (info.param.needs_ack ? "NeedsAck_" : "Plain_") +
+                                  qxtest::words_name(info.param.switches);
+                         });
 
 // With nothing on the line each LED byte waits out the ACK limit. A key typed in that time, before
 // the first question is shown, is dropped: the question waits for the next one.

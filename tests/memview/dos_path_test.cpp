@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 // Sets an environment variable for one test and puts the old value back.
@@ -45,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"c:\\QXlog.txt", "QXlog.txt"}, Case{"C:\\QXlog.txt", "QXlog.txt"},
                     Case{"d:\\QXlog.txt", nullptr}, Case{"c:QXlog.txt", nullptr},
                     Case{"c:\\", nullptr}, Case{"c:\\..", nullptr},
-                    Case{"c:\\logs\\QXlog.txt", nullptr}, Case{"c:\\../etc/passwd", nullptr}));
+                    Case{"c:\\logs\\QXlog.txt", nullptr}, Case{"c:\\../etc/passwd", nullptr}),
+    [](const auto& info) { return qxtest::case_name(info.param.dos); });
 
 TEST(DosPathFolder, IsTheHomeFolderWhenQxDriveCIsUnsetOrEmpty) {
   ScopedEnv home("HOME", "/home/someone");

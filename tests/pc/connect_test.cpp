@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pc/line.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"/tmp/qx-no-such-folder/line",
                     "qxio: no QX simulator is listening on /tmp/qx-no-such-folder/line (start one "
                     "with: qxsim start --socket /tmp/qx-no-such-folder/line); going on with "
-                    "nothing on the line\n"}));
+                    "nothing on the line\n"}),
+    [](const auto& info) { return qxtest::case_name(info.param.line); });
 
 // Whoever listens on the line hears the user's keys: a socket another user listens on is not used.
 TEST(SocketLine, RefusesASimulatorOfAnotherUser) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 using Actions = std::vector<std::vector<uint8_t>>;
@@ -39,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, UserKeysDecode,
                                          Case{"\x03", {{0x14, 0x21}, {0xF0, 0x21, 0xF0, 0x14}}},
                                          Case{"\x1b[A", {{0xE0, 0x75}, {0xE0, 0xF0, 0x75}}},
                                          Case{"\x1b[3~", {{0xE0, 0x71}, {0xE0, 0xF0, 0x71}}},
-                                         Case{"\x1bOP", {{0x05}, {0xF0, 0x05}}}));
+                                         Case{"\x1bOP", {{0x05}, {0xF0, 0x05}}}),
+                         [](const auto& info) { return qxtest::case_name(info.param.typed); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ps2/ps2.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -40,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
                       StrokeCase{'|', "Backslash", true}, StrokeCase{' ', "Space", false},
                       StrokeCase{'\r', "Enter", false},  // not KPEnter
                       StrokeCase{'\n', "Enter", false}, StrokeCase{'\t', "Tab", false},
-                      StrokeCase{'\b', "Backspace", false}, StrokeCase{'\x1B', "Esc", false}));
+                      StrokeCase{'\b', "Backspace", false}, StrokeCase{'\x1B', "Esc", false}),
+    // The stroke, and for a control character the character: ShiftKeyMinus, KeyEnter_Return.
+    [](const auto& info) {
+      std::string name = (info.param.shift ? "ShiftKey" : "Key") + std::string(info.param.key);
+      if (static_cast<unsigned char>(info.param.c) < 0x20)
+        name += "_" + qxtest::case_name(std::string(1, info.param.c));
+      return name;
+    });
 
 TEST(StrokeForCharAll, EveryPrintableCharIsTypedByItsStroke) {
   for (int i = 0x20; i <= 0x7E; ++i) {

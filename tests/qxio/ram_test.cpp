@@ -7,6 +7,7 @@
 #include "bench_fixture.h"
 #include "qxio/internal.h"
 #include "qxio/qxio.h"
+#include "tests/support/case_name.h"
 
 namespace qxio_test {
 namespace {
@@ -62,14 +63,14 @@ class HexDigit : public ::testing::TestWithParam<DigitCase> {};
 TEST_P(HexDigit, Decodes) { EXPECT_EQ(hex_digit(GetParam().c), GetParam().value); }
 
 // Setting bit 5 lets '@' and '`' through as 9; ':' and 'G' stay illegal.
-INSTANTIATE_TEST_SUITE_P(Characters, HexDigit,
-                         ::testing::Values(DigitCase{'0', 0}, DigitCase{'9', 9}, DigitCase{'a', 10},
-                                           DigitCase{'A', 10}, DigitCase{'f', 15},
-                                           DigitCase{'F', 15}, DigitCase{'@', 9}, DigitCase{'`', 9},
-                                           DigitCase{':', -1}, DigitCase{'G', -1},
-                                           DigitCase{'g', -1}, DigitCase{'/', -1},
-                                           DigitCase{' ', -1}, DigitCase{'\x80', -1},
-                                           DigitCase{'\xE6', -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Characters, HexDigit,
+    ::testing::Values(DigitCase{'0', 0}, DigitCase{'9', 9}, DigitCase{'a', 10}, DigitCase{'A', 10},
+                      DigitCase{'f', 15}, DigitCase{'F', 15}, DigitCase{'@', 9}, DigitCase{'`', 9},
+                      DigitCase{':', -1}, DigitCase{'G', -1}, DigitCase{'g', -1},
+                      DigitCase{'/', -1}, DigitCase{' ', -1}, DigitCase{'\x80', -1},
+                      DigitCase{'\xE6', -1}),
+    [](const auto& info) { return "Char" + qxtest::case_name(std::string(1, info.param.c)); });
 
 // ---- Reads.
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qxio/qxio.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{{"-a\x13"}, 0, 0, 0, 0, 6},
                       // not switches, or switches of no meaning to the library
                       SwitchCase{{"v", "5", "-", "--v", "-x", "-w"}, 0, 0, 0, 0, 6},
-                      SwitchCase{{"-vq", "-qv", "-av"}, 1, 0, 1, 0, 6}));
+                      SwitchCase{{"-vq", "-qv", "-av"}, 1, 0, 1, 0, 6}),
+    [](const auto& info) { return qxtest::words_name(info.param.args); });
 
 TEST(SwitchArguments, StayAsTheyWere) {
   std::string a = "-vv", b = "5", c = "-a3";

@@ -33,7 +33,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, RamWrite,
                                            WriteCase{{0xA3, 0x2C, 0x00, 0x07}, 300, 7},
                                            WriteCase{{0xA3, 0xFF, 0x01, 0x00}, 511, 16},
                                            // a nibble above 0F keeps its low four bits
-                                           WriteCase{{0xAD, 0x10, 0x13, 0x24}, 16, 0x34}));
+                                           WriteCase{{0xAD, 0x10, 0x13, 0x24}, 16, 0x34}),
+                         [](const auto& info) {
+                           return "Address" + std::to_string(info.param.address);
+                         });
 
 TEST(RamWrite, HighRamWriteLeavesTheLowByteOfTheSameAddress) {
   Bench bench;
@@ -131,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{39, "fffffffffeffffff"},
                       // from 40 on each even/odd pair of labels is swapped
                       InputCase{40, "ffffffffffbfffff"}, InputCase{41, "ffffffffff7fffff"},
-                      InputCase{62, "fffffffffffffffe"}, InputCase{63, "fffffffffffffffd"}));
+                      InputCase{62, "fffffffffffffffe"}, InputCase{63, "fffffffffffffffd"}),
+    [](const auto& info) { return "Input" + std::to_string(info.param.label); });
 
 TEST(InputStateRead, ReportsSeveralActiveInputsAndForgetsReleasedOnes) {
   Bench bench;

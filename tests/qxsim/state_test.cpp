@@ -41,7 +41,10 @@ TEST_P(Aux, PortABitsDriveThePins) {
 
 INSTANTIATE_TEST_SUITE_P(State, Aux,
                          ::testing::Values(AuxCase{4, false, false}, AuxCase{12, true, false},
-                                           AuxCase{20, false, true}, AuxCase{28, true, true}));
+                                           AuxCase{20, false, true}, AuxCase{28, true, true}),
+                         [](const auto& info) {
+                           return "PortA" + std::to_string(info.param.port_a);
+                         });
 
 TEST(Reset, RestoresStartValuesAndKeepsTheEeprom) {
   Bench bench({.model = 64, .firmware = "1.10"});

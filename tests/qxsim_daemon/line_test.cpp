@@ -17,6 +17,7 @@ TEST_F(Daemon, RamWriteIsAcknowledgedByteByByteAndLands) {
 }
 
 struct TypedCase {
+  const char* name;
   std::vector<std::string> options;
   Bytes typed;  // after the two ACKs
 };
@@ -37,10 +38,12 @@ TEST_P(TypedReply, RamReadIsTypedBackAsKeys) {
 INSTANTIATE_TEST_SUITE_P(HexCase, TypedReply,
                          ::testing::Values(
                              // '3' then 'b', each pressed and released
-                             TypedCase{{}, {0x26, 0xF0, 0x26, 0x32, 0xF0, 0x32}},
+                             TypedCase{"LowerByDefault", {}, {0x26, 0xF0, 0x26, 0x32, 0xF0, 0x32}},
                              // '3' then Shift 'B'
-                             TypedCase{{"--hex-case", "upper"},
-                                       {0x26, 0xF0, 0x26, 0x12, 0x32, 0xF0, 0x32, 0xF0, 0x12}}));
+                             TypedCase{"UpperAsAsked",
+                                       {"--hex-case", "upper"},
+                                       {0x26, 0xF0, 0x26, 0x12, 0x32, 0xF0, 0x32, 0xF0, 0x12}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Daemon, ServeOptionsReachTheModel) {
   ASSERT_TRUE(start({"--model", "64", "--firmware", "2.10"}));

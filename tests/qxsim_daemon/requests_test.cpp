@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "fixture.h"
+#include "tests/support/case_name.h"
 
 namespace qxsim_test {
 namespace {
@@ -29,7 +30,13 @@ const BadCommand kBadCommands[] = {
     {"input", {"45", "on"}, refused("input 45 is not on this QX: it has inputs 0 to 39")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Requests, CommandCheck, ::testing::ValuesIn(kBadCommands));
+INSTANTIATE_TEST_SUITE_P(Requests, CommandCheck, ::testing::ValuesIn(kBadCommands),
+                         [](const auto& info) {
+                           std::vector<std::string> words{info.param.command};
+                           words.insert(words.end(), info.param.args.begin(),
+                                        info.param.args.end());
+                           return qxtest::words_name(words);
+                         });
 
 struct Garbage {
   const char* name;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "fixture.h"
@@ -40,7 +41,10 @@ TEST_P(StopSignal, EndsServeAndRemovesItsSocket) {
   EXPECT_FALSE(fs::exists(socket_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string("SIG") + sigabbrev_np(info.param);
+                         });
 
 // The socket's own mode already keeps other users out; the peer check holds even when it does not.
 TEST_F(Daemon, RefusesPeersOfOtherUsers) {
