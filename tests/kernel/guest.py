@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Boots the kernel tests' guest in QEMU (TCG) and runs one group of cases in it.
+
+  guest.py WORK translated   QEMU's PS/2 keyboard on the 8042 port, handed to serio_raw
+  guest.py WORK direct       the same with the controller in its direct mode (i8042.direct=1)
+  guest.py WORK userio       the QX model behind a userio port (qxsim serve --userio)
+
+The serial console is the guest's shell and the programs' terminal; keys on QEMU's keyboard are
+pressed through its monitor, and QEMU's trace shows every byte on the keyboard line. Each case
+prints one line, ok or FAILED with what differed; the exit code is 0 when every case passed.
+"""
+
+import os
+import re
+import select
+import socket
+import subprocess
+import sys
+import time
+
+KEYS = {" ": "spc", "\x1b": "esc"}
+VERDICT_0 = "Your computer does not require an ACK from the keyboard."
+
+
+class Guest:
+    def __init__(self, work, mode):
+        self.trace = os.path.join(work, f"trace-{mode}.log")
+        monitor = os.path.join(work, f"monitor-{mode}.sock")
+        for path in (self.trace, monitor):
+            if os.path.exists(path):
+                os.unlink(path)
+        append = "console=ttyS0 loglevel=1 panic=-1" + (" i8042.direct=1" if mode == "direct" else "")
+        command = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-m", "256", "-smp", "1",
+                   "-nographic", "-no-reboot", "-nic", "none",
+                   "-kernel", os.path.join(work, "vmlinuz"), "-initrd", os.path.join(work, "initrd.gz"),
+                   "-append", append, "-serial", "stdio",
+                   "-monitor", f"unix:{monitor},server=on,wait=off", "-D", self.trace,
+                   "-trace", "ps2_write_keyboard", "-trace", "pckbd_kbd_read_data"]
+        self.log = open(os.path.join(work, f"serial-{mode}.log"), "w")
+        self.qemu = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=self.log, bufsize=0)
+        self.out = ""
+        self.seen = 0
+        self.monitor_path = monitor
+        self.monitor = None
+
+    def pump(self, timeout):
+        ready, _, _ = select.select([self.qemu.stdout], [], [], max(0.0, timeout))
+        if not ready:
+            return
+        data = os.read(self.qemu.stdout.fileno(), 65536)
+        if not data:
+            raise EOFError("QEMU ended")
+        text = data.decode("latin-1").replace("\r", "")
+        self.log.write(text)
+        self.log.flush()
+        self.out += text
+
+    def expect(self, pattern, timeout):
+        """The match of `pattern` in what came after the last match, or None on time-out."""
+        deadline = time.time() + timeout
+        regex = re.compile(pattern)
+        while True:
+            match = regex.search(self.out, self.seen)
+            if match:
+                self.seen = match.end()
+                return match
+            if time.time() > deadline:
+                return None
+            self.pump(min(0.2, deadline - time.time()))
+
+    def type(self, text):
+        self.qemu.stdin.write(text.encode("latin-1"))
+        self.qemu.stdin.flush()
+
+    def press(self, key):
+        if self.monitor is None:
+            self.monitor = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.monitor.connect(self.monitor_path)
+        self.monitor.send(f"sendkey {KEYS.get(key, key)}\n".encode())
+
+    def trace_size(self):
+        time.sleep(0.3)
+        return os.path.getsize(self.trace) if os.path.exists(self.trace) else 0
+
+    def trace_events(self, begin, end):
+        with open(self.trace, errors="replace") as f:
+            f.seek(begin)
+            text = f.read(end - begin)
+        return re.findall(r"^(?:\d+@[\d.]+:)?(\w+) (.*)$", text, re.M)
+
+    def stop(self):
+        try:
+            self.type("poweroff\n")
+            self.qemu.wait(timeout=20)
+        except Exception:
+            self.qemu.kill()
+            self.qemu.wait()
+        self.log.close()
+
+
+class Cases:
+    def __init__(self, guest):
+        self.guest = guest
+        self.failed = 0
+
+    def report(self, name, problems):
+        print(f"{name}: " + ("ok" if not problems else "FAILED: " + "; ".join(problems)), flush=True)
+        self.failed += bool(problems)
+
+    def run(self, name, command, answers=(), rc=0, shows=(), timeout=120):
+        """Runs `command` in the guest; `answers` are (prompt, keys, via): once the prompt is
+        shown, each key is pressed on QEMU's keyboard ("keyboard") or typed on the console
+        ("console"). Gives (problems, output)."""
+        g = self.guest
+        g.type(f"\nrun {name} {command}\n")
+        problems = []
+        if not g.expect(rf"@@BEGIN {re.escape(name)}\n", 30):
+            return [f"the guest did not start {command}"], ""
+        start = g.seen
+        for prompt, keys, via in answers:
+            if not g.expect(re.escape(prompt), timeout):
+                problems.append(f"no prompt {prompt!r}")
+                break
+            for key in keys:
+                time.sleep(0.3)  # a person reads the prompt first
+                g.press(key) if via == "keyboard" else g.type(key)
+        end = g.expect(rf"\n@@END {re.escape(name)} rc=(\d+)\n", timeout)
+        if not end:
+            return problems + ["it did not end"], g.out[start:]
+        output = g.out[start:end.start()]
+        if int(end.group(1)) != rc:
+            problems.append(f"exit code {end.group(1)}, not {rc}")
+        problems += [f"no {text!r} in its output" for text in shows if text not in output]
+        if problems:
+            problems.append("output:\n" + output)
+        return problems, output
+
+    def bind(self, port, driver):
+        self.guest.type(f"\nbind {port} {driver}\n")
+        found = self.guest.expect(r"@@NODE (\S+)\n", 30)
+        return found.group(1) if found else "none"
+
+
+def i8042(cases, mode):
+    port_type = "06" if mode == "translated" else "01"
+    notice = f"on serio0 (i8042 KBD port), {mode} mode (id/type {port_type})"
+    node = cases.bind("serio0", "serio_raw")
+    cases.report(f"{mode}: serio_raw binds the keyboard port", [] if node != "none" else ["no node"])
+    line = f"env QX_LINE={node}"
+
+    problems, _ = cases.run(
+        "linktest", f"{line} linktest",
+        [("Press any key to continue.", " ", "keyboard"), ("leds are on", "y", "keyboard"),
+         ("leds are off", "y", "keyboard"), ("Press any key to end the test.", " ", "keyboard")],
+        shows=[VERDICT_0, notice])
+    cases.report(f"{mode}: linktest answered on QEMU's keyboard gives verdict 0", problems)
+
+    problems, _ = cases.run("memview", f"{line} memview", [("Press any key to exit", "a", "keyboard")],
+                            rc=1, shows=[notice])
+    cases.report(f"{mode}: a key on QEMU's keyboard ends memview against a plain keyboard", problems)
+
+    begin = cases.guest.trace_size()
+    problems, _ = cases.run("mempoke", f"{line} mempoke 29 50")
+    events = cases.guest.trace_events(begin, cases.guest.trace_size())
+    written = sum(1 for event, _ in events if event == "ps2_write_keyboard")
+    answers = [int(args.strip(), 0) for event, args in events if event == "pckbd_kbd_read_data"]
+    if written == 0 or answers.count(0xFE) != written:
+        problems.append(f"{written} bytes to the keyboard, answers {' '.join(f'{a:02X}' for a in answers)}")
+    cases.report(f"{mode}: each of mempoke's bytes is answered FE by the plain keyboard", problems)
+
+    if mode != "translated":
+        return
+    # serio_raw numbers its nodes anew at every bind.
+    cases.bind("serio0", "atkbd")
+    moved = cases.bind("serio0", "serio_raw")
+    problems, _ = cases.run(
+        "old-node", f"env QX_LINE={node} mempoke 29 50",
+        shows=[f"serio_raw's nodes are {moved} on serio0 (i8042 KBD port)"])
+    if moved == node:
+        problems.append(f"the node did not move from {node}")
+    cases.report("a node that moved is named with its port", problems)
+
+
+def userio(cases):
+    problems, _ = cases.run("userio-cases", "sh /userio-cases.sh", timeout=400)
+    lines = re.findall(r"^@@CHECK (.*)$", cases.guest.out, re.M)
+    for line in lines:
+        name, _, result = line.partition(": ")
+        cases.report(f"userio: {name}", [] if result == "ok" else [result])
+    cases.report("userio: every case ran", problems if lines else problems + ["no case reported"])
+
+
+def main():
+    work, mode = sys.argv[1], sys.argv[2]
+    skipped = os.path.join(work, "skipped")
+    if os.path.exists(skipped):
+        print(open(skipped).read().strip())
+        return 77
+    started = time.time()
+    guest = Guest(work, mode)
+    cases = Cases(guest)
+    try:
+        if not guest.expect(r"@@READY\n", 180):
+            print(f"{mode}: the guest did not boot within 180 s; see {guest.log.name}")
+            return 1
+        print(f"{mode}: booted in {time.time() - started:.0f} s", flush=True)
+        if mode == "userio":
+            userio(cases)
+        else:
+            i8042(cases, mode)
+    except EOFError as error:
+        print(f"{mode}: {error}; see {guest.log.name}")
+        return 1
+    finally:
+        guest.stop()
+    print(f"{mode}: {cases.failed} failed, {time.time() - started:.0f} s; serial log {guest.log.name}")
+    return 1 if cases.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

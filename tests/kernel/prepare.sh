@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# prepare.sh WORK BIN: the guest for the kernel tests, in the folder WORK: Debian's packaged kernel
+# (linux-image-amd64), serio_raw from its modules, userio.ko built out of tree from the same
+# kernel's source and headers (Debian does not build it), busybox-static, and the programs and
+# qxsim from BIN with the shared libraries they need. Exit 77 (ctest's skip) with a message when a
+# package is missing.
+set -euo pipefail
+work=$1
+bin=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# The reason is kept for the tests that need the guest (guest.py), which then skip too.
+skip() {
+  mkdir -p "$work" && echo "kernel tests skipped: $*" | tee "$work/skipped" >&2
+  exit 77
+}
+rm -f "$work/skipped" "$work/initrd.gz"
+
+command -v qemu-system-x86_64 >/dev/null || skip "no qemu-system-x86_64 (apt-get install qemu-system-x86)"
+[ -x /bin/busybox ] ||
+  skip "no static /bin/busybox (apt-get install busybox-static)"
+command -v cpio >/dev/null || skip "no cpio (apt-get install cpio)"
+
+# The newest packaged kernel that has its headers and source there too.
+release=""
+for image in $(ls -v /boot/vmlinuz-*-amd64 2>/dev/null | tac); do
+  r=${image#/boot/vmlinuz-}
+  series=$(echo "$r" | cut -d. -f1,2)
+  if [ -r "$image" ] && [ -d "/lib/modules/$r/kernel" ] && [ -f "/usr/src/linux-headers-$r/Makefile" ] &&
+    [ -f "/usr/src/linux-source-$series.tar.xz" ]; then
+    release=$r
+    break
+  fi
+done
+[ -n "$release" ] || skip "no Debian kernel with its headers and source (apt-get install linux-image-amd64 linux-headers-amd64 linux-source)"
+series=$(echo "$release" | cut -d. -f1,2)
+
+mkdir -p "$work"
+chmod 700 "$work"
+cp "/boot/vmlinuz-$release" "$work/vmlinuz"
+
+# userio.ko, built once per kernel release.
+module_dir=$work/userio-$release
+if [ ! -f "$module_dir/userio.ko" ]; then
+  rm -rf "$module_dir" && mkdir -p "$module_dir"
+  tar -xJf "/usr/src/linux-source-$series.tar.xz" -C "$module_dir" --strip-components=4 \
+    --wildcards "*/drivers/input/serio/userio.c"
+  echo 'obj-m := userio.o' >"$module_dir/Kbuild"
+  make -s -C "/usr/src/linux-headers-$release" M="$module_dir" modules >"$module_dir/build.log" 2>&1 ||
+    { cat "$module_dir/build.log" >&2; echo "prepare.sh: building userio.ko failed" >&2; exit 1; }
+fi
+
+root=$work/root
+rm -rf "$root"
+mkdir -p "$root"/{bin,dev,proc,sys,tmp,etc,qx,lib/modules}
+chmod 1777 "$root/tmp"
+cp /bin/busybox "$root/bin/busybox"
+cp "$here/guest-init.sh" "$root/init"
+chmod 755 "$root/init"
+unpack() {
+  case "$1" in
+    *.xz) xz -dc "$1" >"$2" ;;
+    *.zst) zstd -qdc "$1" >"$2" ;;
+    *) cp "$1" "$2" ;;
+  esac
+}
+serio_raw=$(find "/lib/modules/$release/kernel/drivers/input/serio" -name 'serio_raw.ko*' | head -1)
+[ -n "$serio_raw" ] || skip "the kernel $release has no serio_raw module"
+unpack "$serio_raw" "$root/lib/modules/serio_raw.ko"
+strip --strip-debug -o "$root/lib/modules/userio.ko" "$module_dir/userio.ko"
+
+for program in memview mempoke codeshow inbits levelset linktest qxsim; do
+  strip -o "$root/qx/$program" "$bin/$program"
+  for lib in $(ldd "$bin/$program" | grep -o '/[^ ]*'); do
+    mkdir -p "$root$(dirname "$lib")"
+    cp -Lu "$lib" "$root$lib"
+  done
+done
+printf 'root:x:0:0:root:/tmp:/bin/sh\n' >"$root/etc/passwd"
+printf 'root:x:0:\n' >"$root/etc/group"
+(cd "$root" && find . | cpio -o -H newc --quiet) | gzip -1 >"$work/initrd.gz"
+echo "guest: kernel $release, initramfs $(du -h "$work/initrd.gz" | cut -f1)"
