@@ -69,9 +69,22 @@ std::vector<SerioRawNode> SerioSysfs::serio_raw_nodes() const {
 
 std::vector<SerioPort> SerioSysfs::ports() const {
   std::vector<SerioPort> found;
-  for (const auto& device : entries(root_ / "bus" / "serio" / "devices", "serio"))
+  for (const auto& device : entries(port_folder(""), "serio"))
     if (auto port = port_at(device)) found.push_back(*port);
   return found;
+}
+
+std::optional<SerioPort> SerioSysfs::port(const std::string& name) const {
+  return port_at(port_folder(name));
+}
+
+std::string SerioSysfs::serio_raw_node_of(const std::string& port) const {
+  auto found = entries(port_folder(port) / "misc", kSerioRaw);
+  return found.empty() ? "" : "/dev/" + found.front().filename().string();
+}
+
+fs::path SerioSysfs::port_folder(const std::string& name) const {
+  return root_ / "bus" / "serio" / "devices" / name;
 }
 
 std::optional<bool> translates(const SerioPort& port) {

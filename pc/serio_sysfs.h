@@ -32,6 +32,12 @@ class SerioSysfs {
   std::vector<SerioRawNode> serio_raw_nodes() const;
   // Every serio port, by name.
   std::vector<SerioPort> ports() const;
+  // One port by name (serio2), as it is now.
+  std::optional<SerioPort> port(const std::string& name) const;
+  // The node serio_raw made for a port bound to it, empty while there is none.
+  std::string serio_raw_node_of(const std::string& port) const;
+  // The port's folder, where its drvctl is written.
+  std::filesystem::path port_folder(const std::string& name) const;
 
  private:
   std::optional<SerioPort> port_at(const std::filesystem::path& device) const;

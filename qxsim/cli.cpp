@@ -115,6 +115,8 @@ struct Serving {
   std::string firmware;
   std::string hex_case = "lower";
   bool needs_ack = false;
+  bool userio = false;
+  bool translated = false;
 };
 
 CLI::App* add_serving(CLI::App& app, const char* name, const char* help, Serving& serving) {
@@ -143,7 +145,10 @@ CLI::App* add_serving(CLI::App& app, const char* name, const char* help, Serving
 
 ServeOptions serve_options(const Serving& serving, bool announce) {
   ServeOptions options;
-  options.socket = socket_path(serving.socket);
+  // On a kernel port the socket is by default the node's own, known once serio_raw has bound.
+  options.socket = serving.userio && serving.socket.empty() ? "" : socket_path(serving.socket);
+  options.userio = serving.userio;
+  options.translated = serving.translated;
   options.device.model = serving.model;
   options.device.firmware = serving.firmware;
   options.device.hex_upper = serving.hex_case == "upper";
@@ -170,6 +175,16 @@ int cli_main(int argc, char* argv[]) {
   serving.firmware = defaults.firmware;
   CLI::App* serve_command =
       add_serving(app, "serve", "Run the simulator in the foreground until stopped.", serving);
+  CLI::Option* userio = serve_command->add_flag(
+      "--userio", serving.userio,
+      "serve on a serio port made through /dev/userio (root), as behind a PC's keyboard port: "
+      "binds serio_raw to it, prints the node on standard output, and takes the commands on "
+      "the node's own per-user socket unless --socket is given");
+  serve_command
+      ->add_flag("--translated", serving.translated,
+                 "with --userio: a port of type 06, whose codes the 8042 translates to set 1, "
+                 "instead of 01 (direct mode)")
+      ->needs(userio);
   CLI::App* start_command = add_serving(
       app, "start", "Run the simulator in the background; returns once it listens.", serving);
 

@@ -72,7 +72,9 @@ std::string serving_footer() {
          "                   ($XDG_RUNTIME_DIR/qxsim/line, or /tmp/qxsim-$UID/line), in a folder\n"
          "                   only that user can open; a program starts it when none listens\n"
          "  a socket path    the simulator listening there\n"
-         "  /dev/serio_rawN  a real QX on the PS/2 keyboard port (qxsim uses the per-user socket)\n"
+         "  /dev/serio_rawN  a QX on a PS/2 keyboard port; qxsim uses the socket of the\n"
+         "                   simulator behind that node (qxsim serve --userio) if there is one,\n"
+         "                   else the per-user socket\n"
          "  none             nothing on the line\n"
          "qxsim serves only in a folder that no other user can write to, and only to its own user\n"
          "(and root). It replaces a socket left by a simulator that died, never a live one.\n";

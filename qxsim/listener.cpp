@@ -70,8 +70,8 @@ std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& w
   if (!wire::fill_address(path, address, why)) return nullptr;
   namespace fs = std::filesystem;
   std::string folder = fs::path(path).parent_path().string();
-  if (fs::path(path).lexically_normal() ==
-      fs::path(wire::default_socket_path()).lexically_normal()) {
+  if (fs::path(path).lexically_normal().parent_path() ==
+      fs::path(wire::default_socket_path()).lexically_normal().parent_path()) {
     if (!wire::make_private_folder(path, why)) return nullptr;
   } else if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     why = failure("cannot make the folder " + folder);

@@ -14,7 +14,9 @@
 
 #include "qxsim/control.h"
 #include "qxsim/listener.h"
+#include "qxsim/userio_port.h"
 #include "wire/contract.h"
+#include "wire/paths.h"
 #include "wire/socket.h"
 #include "wire/unique_fd.h"
 
@@ -31,8 +33,11 @@ constexpr std::size_t kMaxBacklog = 1024 * 1024;
 
 class Server {
  public:
-  Server(Options options, std::unique_ptr<Listener> listener, int signals)
-      : device_(std::move(options)), listener_(std::move(listener)), signals_(signals) {}
+  Server(Options options, std::unique_ptr<Listener> listener, int signals, UserioPort* port)
+      : device_(std::move(options)),
+        listener_(std::move(listener)),
+        signals_(signals),
+        port_(port) {}
 
   void run();
 
@@ -50,6 +55,7 @@ class Server {
     return std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now() - start_);
   }
   void deliver_due();
+  void read_port();
   void accept_clients();
   // False when the client is to be dropped.
   bool read_from(Client& client);
@@ -64,6 +70,8 @@ class Server {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   Clients clients_;
   Client* line_ = nullptr;  // the client that holds the line
+  UserioPort* port_;        // the kernel port that holds it for good, if any
+  std::vector<uint8_t> from_port_;
   bool stopping_ = false;
 };
 
@@ -74,6 +82,8 @@ void Server::run() {
     fds.clear();
     fds.push_back({listener_->fd(), POLLIN, 0});
     fds.push_back({signals_, POLLIN, 0});
+    if (port_ != nullptr) fds.push_back({port_->fd(), POLLIN, 0});
+    const std::size_t first_client = fds.size();
     for (const auto& client : clients_)
       fds.push_back(
           {client.fd.get(), static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
@@ -94,9 +104,11 @@ void Server::run() {
       signalfd_siginfo caught;
       if (read(signals_, &caught, sizeof caught) > 0) stopping_ = true;
     }
-    // Clients in the list are in the order of fds[2...]; new ones are appended after this pass.
+    if (port_ != nullptr && fds[2].revents != 0) read_port();
+    // Clients in the list are in the order of fds[first_client...]; new ones are appended after
+    // this pass.
     auto client = clients_.begin();
-    for (std::size_t i = 2; i < fds.size(); ++i) {
+    for (std::size_t i = first_client; i < fds.size(); ++i) {
       auto next = std::next(client);
       short events = fds[i].revents;
       bool keep = true;
@@ -117,6 +129,14 @@ void Server::run() {
 
 void Server::deliver_due() {
   std::vector<uint8_t> bytes = device_.take_due(now());
+  if (port_ != nullptr) {
+    if (!bytes.empty() && !port_->send(bytes)) {
+      std::fprintf(stderr, "qxsim: the port %s took no more: %s\n", port_->port().c_str(),
+                   std::strerror(errno));
+      stopping_ = true;
+    }
+    return;
+  }
   // With no program on the line, what the QX sends to the computer is lost, as on a real cable.
   if (bytes.empty() || line_ == nullptr) return;
   line_->out.append(bytes.begin(), bytes.end());
@@ -124,6 +144,17 @@ void Server::deliver_due() {
     if (&*it != line_) continue;
     if (!flush(*it)) drop(it);
     return;
+  }
+}
+
+void Server::read_port() {
+  from_port_.clear();
+  bool ok = port_->receive(from_port_);
+  for (uint8_t byte : from_port_) device_.receive(byte, now());
+  if (!ok) {
+    std::fprintf(stderr, "qxsim: reading the port %s: %s\n", port_->port().c_str(),
+                 std::strerror(errno));
+    stopping_ = true;
   }
 }
 
@@ -161,7 +192,7 @@ bool Server::take_request(Client& client) {
   if (!request) return false;
 
   if (request->line) {
-    if (line_ != nullptr) {
+    if (line_ != nullptr || port_ != nullptr) {
       client.out = wire::error_answer(wire::kBusy);
       client.kind = Kind::answered;
     } else {
@@ -225,11 +256,31 @@ UniqueFd stop_signals() {
   return UniqueFd(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
 }
 
+std::string hex(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  for (uint8_t byte : bytes) {
+    char cell[4];
+    std::snprintf(cell, sizeof cell, " %02X", byte);
+    text += cell;
+  }
+  return text;
+}
+
 }  // namespace
 
 int serve(const ServeOptions& options, const std::function<void()>& ready) {
   std::string why;
-  auto listener = Listener::open(options.socket, why);
+  std::unique_ptr<UserioPort> port;
+  std::string socket = options.socket;
+  if (options.userio) {
+    port = UserioPort::open(options.translated, why);
+    if (!port) {
+      std::fprintf(stderr, "qxsim: %s\n", why.c_str());
+      return 1;
+    }
+    if (socket.empty()) socket = wire::node_socket_path(port->node());
+  }
+  auto listener = Listener::open(socket, why);
   if (!listener) {
     std::fprintf(stderr, "qxsim: %s\n", why.c_str());
     return 1;
@@ -240,12 +291,27 @@ int serve(const ServeOptions& options, const std::function<void()>& ready) {
     return 1;
   }
   signal(SIGPIPE, SIG_IGN);
-  if (options.announce)
+  if (port) {
+    std::printf("%s\n", port->node().c_str());
+    std::fflush(stdout);
+  }
+  if (options.announce && port) {
+    std::fprintf(stderr,
+                 "qxsim: a %d-input QX, firmware %s, behind %s (a userio port of type %s) on %s;"
+                 " commands on %s (Ctrl-C or qxsim stop ends it)\n",
+                 options.device.model, options.device.firmware.c_str(), port->port().c_str(),
+                 port->translated() ? "06, translating" : "01", port->node().c_str(),
+                 socket.c_str());
+    if (!port->dropped().empty())
+      std::fprintf(stderr, "qxsim: dropped%s, the kernel keyboard driver's probe of the port\n",
+                   hex(port->dropped()).c_str());
+  } else if (options.announce) {
     std::fprintf(stderr,
                  "qxsim: a %d-input QX, firmware %s, on %s (Ctrl-C or qxsim stop ends it)\n",
-                 options.device.model, options.device.firmware.c_str(), options.socket.c_str());
+                 options.device.model, options.device.firmware.c_str(), socket.c_str());
+  }
   ready();
-  Server(options.device, std::move(listener), signals.get()).run();
+  Server(options.device, std::move(listener), signals.get(), port.get()).run();
   return 0;
 }
 

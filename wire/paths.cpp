@@ -28,14 +28,25 @@ std::string default_socket_path() {
   return "/tmp/qxsim-" + std::to_string(geteuid()) + "/" + kSocketName;
 }
 
+std::string node_socket_path(const std::string& node) {
+  return std::filesystem::path(default_socket_path())
+      .replace_filename(std::filesystem::path(node).filename());
+}
+
 std::string socket_from_environment() {
   std::string line = environment("QX_LINE");
   if (line.empty() || line == "none") return default_socket_path();
   // A device node names a real QX, also one not there yet (serio_raw not yet bound to the port),
   // as the programs take it: never a place for a socket.
   struct stat info {};
-  if (line.starts_with("/dev/") || (stat(line.c_str(), &info) == 0 && S_ISCHR(info.st_mode)))
+  if (line.starts_with("/dev/") || (stat(line.c_str(), &info) == 0 && S_ISCHR(info.st_mode))) {
+    // A link to the node (udev's, say) names the same one.
+    std::error_code error;
+    auto node = std::filesystem::canonical(line, error);
+    std::string behind = node_socket_path(error ? line : node.string());
+    if (stat(behind.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return behind;
     return default_socket_path();
+  }
   // Anything else names a socket, also one that is not there yet (for qxsim start).
   return line;
 }

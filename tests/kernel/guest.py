@@ -184,6 +184,8 @@ def i8042(cases, mode):
 
 def userio(cases):
     problems, _ = cases.run("userio-cases", "sh /userio-cases.sh", timeout=400)
+    for info in re.findall(r"^@@INFO (.*)$", cases.guest.out, re.M):
+        print(info)
     lines = re.findall(r"^@@CHECK (.*)$", cases.guest.out, re.M)
     for line in lines:
         name, _, result = line.partition(": ")

@@ -1,0 +1,126 @@
+# shellcheck shell=dash
+# Run by the kernel tests' guest: the QX model behind a userio port (qxsim serve --userio), and the
+# six programs, unchanged, on serio_raw's node through the real driver. Programs get no terminal
+# (standard input /dev/null): their keys come through the QX, typed with qxsim. Each case prints
+# "@@CHECK NAME: ok", or what differed.
+export PATH=/qx:/bin
+W=$(mktemp -d /tmp/userio.XXXXXX)
+
+report() { # NAME PROBLEM (empty: ok)
+  if [ -z "$2" ]; then echo "@@CHECK $1: ok"; else echo "@@CHECK $1: $2"; fi
+}
+same() { [ "$1" = "$2" ] || echo "got '$1', wanted '$2'; "; }
+shows() { grep -qF -- "$2" "$1" || echo "no '$2' in: $(tr '\n' '|' <"$1"); "; }
+
+# serve [--translated]: the QX behind a new userio port; NODE is serio_raw's node on it.
+serve() {
+  : >$W/node
+  qxsim serve --userio "$@" >$W/node 2>$W/serve.log &
+  QX=$!
+  i=0
+  while [ ! -s $W/node ] && kill -0 $QX 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+  NODE=$(cat $W/node)
+  export QX_LINE=$NODE
+}
+
+# start NAME COMMAND...: runs the program in the background on the node, its output in OUT.
+start() {
+  OUT=$W/$1.out
+  shift
+  : >"$OUT"
+  timeout -s TERM 60 "$@" </dev/null >"$OUT" 2>&1 &
+  PID=$!
+}
+# answer PROMPT TEXT: once the prompt is shown, a person types TEXT on the keyboard behind the QX.
+answer() {
+  i=0
+  while ! grep -qF -- "$1" "$OUT" && kill -0 $PID 2>/dev/null && [ $i -lt 300 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  sleep 0.3
+  qxsim type "$2"
+}
+finish() { wait $PID; }
+
+serve
+report "serve --userio binds serio_raw and prints its node" "$(
+  case "$NODE" in /dev/serio_raw*) ;; *) echo "node '$NODE': $(cat $W/serve.log)" ;; esac
+  [ -e "$NODE" ] || echo "no $NODE; "
+  port=$(basename "$(readlink -f /sys/class/misc/${NODE#/dev/}/device)")
+  same "$(cat /sys/bus/serio/devices/$port/id/type)" 01)"
+report "the keyboard driver's probe does not reach the QX" "$(
+  same "$(qxsim trace | wc -l)" 0
+  shows $W/serve.log "dropped")"
+
+start mempoke mempoke 29 40
+finish
+rc=$?
+report "mempoke 29 40" "$(same $rc 0; same "$(qxsim peek 29)" "29 40")"
+
+start memview memview
+answer "Press any key to exit" a
+finish
+rc=$?
+report "memview shows RAM 29 and ends on a key" "$(
+  same $rc 0
+  shows $OUT "RAM  29 holds 28"
+  shows $OUT "direct mode (id/type 01)"
+  shows $QX_DRIVE_C/QXlog.txt "29")"
+
+start levelset levelset 2
+finish
+rc=$?
+report "levelset 2" "$(same $rc 0; same "$(qxsim status | grep AUX | tr '\n' ' ')" "AUX1: low AUX2: high impedance ")"
+
+start inbits-off inbits 5
+finish
+off=$?
+qxsim input 5 on
+start inbits-on inbits 5
+finish
+on=$?
+qxsim input 5 off
+report "inbits 5 with the input off and on" "$(same "$off $on" "0 1")"
+
+start codeshow codeshow
+answer "separated by periods" a
+qxsim key 76
+finish
+rc=$?
+qxsim key F0 76
+report "codeshow shows a key, ends on Esc and restores the output" "$(
+  same $rc 0
+  shows $OUT "1c(1c).f01c.76(76)."
+  shows $OUT "Complete."
+  same "$(qxsim peek 16)" "16 0")"
+
+start linktest linktest
+answer "Press any key to continue." " "
+answer "leds are on" "$([ "$(qxsim status | sed -n 's/^LEDs: //p')" = "Num Caps Scroll" ] && echo y || echo n)"
+answer "leds are off" "$([ "$(qxsim status | sed -n 's/^LEDs: //p')" = "off" ] && echo y || echo n)"
+answer "Press any key to end the test." " "
+finish
+rc=$?
+report "linktest gives verdict 0" "$(same $rc 0; shows $OUT "Your computer does not require an ACK from the keyboard.")"
+
+qxsim stop
+wait $QX
+report "qxsim stop removes the port and its node" "$(same $? 0; [ ! -e "$NODE" ] || echo "$NODE is still there")"
+
+cp $W/serve.log $W/serve-direct.log
+serve --translated
+start mempoke-translated mempoke 29 40
+finish
+rc=$?
+start memview-translated memview
+answer "Press any key to exit" a
+finish
+report "a translating port (type 06)" "$(
+  same $rc 0
+  same "$(qxsim peek 29)" "29 40"
+  shows $OUT "RAM  29 holds 28"
+  shows $OUT "translated mode (id/type 06)")"
+kill $QX
+wait $QX
+cat $W/serve-direct.log $W/serve.log | sed 's/^/@@INFO qxsim serve: /'
