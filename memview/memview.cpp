@@ -25,6 +25,18 @@ int16_t file_error() {
   return 1;
 }
 
+// Appends the report of one run: the block of every named register, then the empty line that
+// separates it from the next run's. False, with the log as it was before, when anything failed.
+bool write_log(const int16_t* dataptr) {
+  log_file log = open_log();
+  if (log.stream == nullptr) return false;
+  bool written = true;
+  for (int16_t address = 0; written && address <= last_address; ++address)
+    if (named(address)) written = log_register(log.stream, address, dataptr[address]) == 0;
+  written = written && log_printf(log.stream, "\n") == 0;
+  return close_log(log) == 0 && written;
+}
+
 }  // namespace
 
 void printhex(int16_t decimal) {
@@ -58,26 +70,12 @@ int16_t program() {
     con_printf("\n");
   }
 
-  // The log is opened before the error flags are cleared: a log that cannot be opened must not cost
-  // the flags, which once cleared are kept nowhere but on the screen.
-  FILE* logfile = open_log();
-  if (logfile != nullptr) {
-    write_ram(FREAK_L, 0);
-    write_ram(FREAK_H, 0);
-  }
+  // The report goes safely into the log before the error flags are cleared: once cleared, their
+  // values are kept nowhere else but on the screen.
   con_printf("\nAppending file %s", log_name);
-  if (logfile == nullptr) return file_error();
-
-  for (int16_t address = 0; address <= last_address; ++address) {
-    if (!named(address)) continue;
-    if (log_register(logfile, address, dataptr[address]) != 0) {
-      close_log(logfile);
-      return file_error();
-    }
-  }
-  // The empty line that separates one run's report from the next.
-  const bool written = log_printf(logfile, "\n") == 0;
-  if (close_log(logfile) != 0 || !written) return file_error();
+  if (!write_log(dataptr)) return file_error();
+  write_ram(FREAK_L, 0);
+  write_ram(FREAK_H, 0);
   return 0;
 }
 

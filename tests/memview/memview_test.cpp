@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -128,39 +129,90 @@ TEST_F(Memview, AReadThatFailsLeavesTheLogAndTheErrorFlagsAlone) {
   EXPECT_EQ(bench.output().find("Appending"), std::string::npos);
 }
 
-// The log is opened before the flags are cleared, so a log that cannot be opened costs nothing.
-TEST_F(Memview, ALogThatCannotBeOpenedKeepsTheErrorFlags) {
+// The report goes into the log whole or not at all, and the flags are cleared only after it has:
+// a log that cannot be opened, written or closed costs neither the flags nor what the log held.
+TEST_F(Memview, ALogThatFailsKeepsTheErrorFlagsAndIsCutBack) {
   struct Case {
     const char* what;
     void (*make)(const fs::path& drive_c);
+    rlim_t size_limit;  // what the log may grow to, in bytes
   };
   const Case cases[] = {
-      {"drive C missing", [](const fs::path& c) { fs::remove(c); }},
+      {"drive C missing", [](const fs::path& c) { fs::remove_all(c); }, RLIM_INFINITY},
       {"a folder in the log's place",
-       [](const fs::path& c) { fs::create_directory(c / "QXlog.txt"); }},
+       [](const fs::path& c) { fs::create_directory(c / "QXlog.txt"); }, RLIM_INFINITY},
+      {"a full device", [](const fs::path& c) { fs::create_symlink("/dev/full", c / "QXlog.txt"); },
+       RLIM_INFINITY},
+      // The file reaches its limit in the middle of the report.
+      {"a log that can grow no further",
+       [](const fs::path& c) { std::ofstream(c / "QXlog.txt", std::ios::binary) << "kept\r\n"; },
+       2000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(drive_c);
     fs::create_directory(drive_c);
     c.make(drive_c);
+    const bool regular = fs::is_regular_file(fs::symlink_status(log_file()));
+    const std::string before = regular ? log() : "";
     hold_values();
 
-    EXPECT_EQ(run(), 1);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    rlimit limited = unlimited;
+    limited.rlim_cur = c.size_limit;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const int code = run();
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+
+    EXPECT_EQ(code, 1);
     EXPECT_EQ(error_flags(), std::make_pair(129, 6));
+    if (regular) {
+      EXPECT_EQ(log(), before);
+    }
     EXPECT_TRUE(bench.output().ends_with(
         "\nAppending file c:\\QXlog.txt\nFile error\nPress any key to exit"))
         << bench.output();
   }
 }
 
-TEST_F(Memview, ALogWriteThatFailsIsAFileError) {
-  fs::create_symlink("/dev/full", log_file());
+TEST_F(Memview, TheFlagsAreClearedOnlyOnceTheReportIsInTheLog) {
+  std::uintmax_t logged_when_cleared = 0;
+  bool cleared = false;
+  bench.on_sent([&](uint8_t) {
+    const auto& sent = bench.sent();
+    if (cleared || sent.size() < 2 || sent[sent.size() - 2] != 0xAD || sent.back() != FREAK_L)
+      return;
+    cleared = true;
+    logged_when_cleared = fs::file_size(log_file());
+  });
+  ASSERT_EQ(run(), 0);
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(logged_when_cleared, read_file(MEMVIEW_TEST_DATA "/report.txt").size());
+  EXPECT_EQ(error_flags(), std::make_pair(0, 0));
+}
+
+// Drive C may be a folder that other users can write to: a QXlog.txt there that is a link another
+// user made is not followed, and the file it points to is left alone.
+TEST_F(Memview, ALinkPlantedByAnotherUserIsNotFollowed) {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link as another user";
+  fs::permissions(drive_c, fs::perms::all);
+  const fs::path target = drive_c / "target";
+  std::ofstream(target, std::ios::binary) << "kept\r\n";
+  fs::create_symlink(target, log_file());
+  ASSERT_EQ(lchown(log_file().c_str(), kNobody, kNobody), 0);
 
   EXPECT_EQ(run(), 1);
-  EXPECT_TRUE(
-      bench.output().ends_with("\nAppending file c:\\QXlog.txt\nFile error\nPress any key to exit"))
-      << bench.output();
+  EXPECT_EQ(read_file(target), "kept\r\n");
+  EXPECT_EQ(error_flags(), std::make_pair(129, 6));
+  EXPECT_TRUE(bench.output().ends_with("\nFile error\nPress any key to exit")) << bench.output();
+
+  // The same link made by the user is followed.
+  ASSERT_EQ(lchown(log_file().c_str(), geteuid(), getegid()), 0);
+  hold_values();
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(read_file(target), "kept\r\n" + read_file(MEMVIEW_TEST_DATA "/report.txt"));
 }
 
 TEST_F(Memview, VerboseShowsTheRevisionsAfterTheDumpWhateverItsOutcome) {
