@@ -1,5 +1,6 @@
-// MEMVIEW: reads every named RAM address of the QX, shows the values in columns, clears the QX's
-// error flags and appends a decoded report to its log.
+// MEMVIEW: reads every named RAM address of the QX, shows the values in columns, appends a decoded
+// report to its log and then clears the QX's error flags. On the line: the reads, then (once the
+// report is safely in the log) the two clearing writes; a log that fails keeps the flags.
 #pragma once
 
 #include <cstdint>
