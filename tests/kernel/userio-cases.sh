@@ -58,6 +58,14 @@ finish
 rc=$?
 report "mempoke 29 40" "$(same $rc 0; same "$(qxsim peek 29)" "29 40")"
 
+# Without the ACK wait the PC's bytes come as fast as the controller sends them; userio holds 16.
+start mempoke-a0 mempoke -a0 300 1 301 2 302 3 303 4 304 5 305 6 306 7 307 8
+finish
+rc=$?
+report "mempoke -a0 with eight pairs" "$(
+  same $rc 0
+  same "$(qxsim peek 300 8 | awk '{printf "%s ", $2}')" "1 2 3 4 5 6 7 8 ")"
+
 start memview memview
 answer "Press any key to exit" a
 finish
@@ -123,4 +131,5 @@ report "a translating port (type 06)" "$(
   shows $OUT "translated mode (id/type 06)")"
 kill $QX
 wait $QX
-cat $W/serve-direct.log $W/serve.log | sed 's/^/@@INFO qxsim serve: /'
+report "userio's buffer never overflowed" "$(dmesg | grep -i "keeping up")"
+cat $W/serve-direct.log $W/serve.log | sed 's/^/@@INFO /'
