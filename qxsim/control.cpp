@@ -64,7 +64,22 @@ uint8_t hex_byte(std::string_view text) {
 
 Command parse_reset(const Args&) { return Reset{}; }
 Command parse_status(const Args&) { return ShowStatus{}; }
-Command parse_trace(const Args&) { return ShowTrace{}; }
+Command parse_trace(const Args& args) {
+  ShowTrace trace;
+  for (auto arg = args.begin(); arg != args.end(); ++arg) {
+    if (*arg == "--follow") {
+      trace.follow = true;
+    } else if (*arg == "--since-reset") {
+      trace.since_reset = true;
+    } else if (*arg == "--last" && std::next(arg) != args.end()) {
+      ++arg;
+      trace.last = number(*arg, 0, static_cast<int>(Device::kTraceLimit), "--last");
+    } else {
+      throw Bad("takes --follow, --since-reset and --last N, not " + quoted(*arg));
+    }
+  }
+  return trace;
+}
 Command parse_stop(const Args&) { return Stop{}; }
 
 Command parse_peek(const Args& args) {
@@ -110,8 +125,18 @@ Command parse_key(const Args& args) {
 }
 
 Command parse_fault(const Args& args) {
-  if (args[0] != "silent") throw Bad("unknown fault " + quoted(args[0]) + " (there is: silent)");
-  return Silent{on_off(args[1])};
+  auto fault = fault_by_name(args[0]);
+  if (!fault) {
+    std::string kinds;
+    for (const auto& kind : kFaultKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(kind.name);
+    throw Bad("unknown fault " + quoted(args[0]) + " (there are: " + kinds + ")");
+  }
+  SetFault set{*fault, on_off(args[1]), {}};
+  if (args.size() > 2 && !(set.fault == Fault::garble && set.on))
+    throw Bad("only 'garble on' takes a RATE and a SEED");
+  if (args.size() > 2) set.garble.percent = number(args[2], 1, 100, "rate");
+  if (args.size() > 3) set.garble.seed = static_cast<uint32_t>(number(args[3], 0, 1'000'000'000, "seed"));
+  return set;
 }
 
 struct Entry {
@@ -133,8 +158,8 @@ constexpr Entry kCommands[] = {
     {"input", "N on|off", 2, 2, parse_input},
     {"type", "TEXT", 1, 1, parse_type},
     {"key", "BYTE...", 1, kMany, parse_key},
-    {"fault", "silent on|off", 2, 2, parse_fault},
-    {"trace", "", 0, 0, parse_trace},
+    {"fault", "KIND on|off [RATE [SEED]]", 2, 4, parse_fault},
+    {"trace", "[--follow] [--since-reset] [--last N]", 0, 4, parse_trace},
     {"stop", "", 0, 0, parse_stop},
 };
 
@@ -189,7 +214,7 @@ std::string status_text(const Status& status) {
   std::string inputs;
   for (int n : status.active_inputs) inputs += (inputs.empty() ? "" : " ") + std::to_string(n);
   text += "active inputs: " + (inputs.empty() ? std::string("none") : inputs) + "\n";
-  text += std::string("fault: ") + (status.silent ? "silent" : "none") + "\n";
+  text += "fault: " + status.faults.describe() + "\n";
   if (!status.keyboard_scanning) text += "keyboard: disabled by the computer (F5)\n";
   return text;
 }
@@ -242,11 +267,13 @@ struct Runner {
   Outcome operator()(const Key& key) {
     return device.keyboard_send(key.set2, now) ? Outcome{} : failed(kKeyboardDisabled);
   }
-  Outcome operator()(const Silent& silent) {
-    device.set_silent(silent.on);
+  Outcome operator()(const SetFault& set) {
+    device.set_fault(set.fault, set.on, set.garble);
     return {};
   }
-  Outcome operator()(const ShowTrace&) { return {true, format_trace(device.trace()), {}}; }
+  Outcome operator()(const ShowTrace& trace) {
+    return {true, format_trace(device.trace(trace_start(device, trace))), {}};
+  }
   Outcome operator()(const Stop&) { return {}; }
 };
 
@@ -286,11 +313,17 @@ std::string format_trace(std::span<const TraceLine> trace) {
   std::string text;
   for (const auto& line : trace) {
     text += line.direction;
-    text += " " + hex2(line.byte);
+    if (line.direction != '*') text += " " + hex2(line.byte);
     if (!line.meaning.empty()) text += " " + line.meaning;
     text += "\n";
   }
   return text;
+}
+
+std::size_t trace_start(const Device& device, const ShowTrace& trace) {
+  std::size_t start = trace.since_reset ? device.trace_since_reset() : device.trace_begin();
+  if (trace.last && device.trace_end() - start > *trace.last) start = device.trace_end() - *trace.last;
+  return start;
 }
 
 }  // namespace qxsim::control

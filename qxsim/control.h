@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,14 +40,21 @@ struct Type {
 struct Key {
   std::vector<uint8_t> set2;
 };
-struct Silent {
+struct SetFault {
+  Fault fault;
   bool on;
+  Garble garble;  // for the garble fault
 };
-struct ShowTrace {};
+// The trace, cut as asked; `follow` goes on with the traffic as it comes (the server's own).
+struct ShowTrace {
+  bool since_reset = false;
+  std::optional<std::size_t> last;  // only the last N lines
+  bool follow = false;
+};
 struct Stop {};  // the server's own: it answers and ends
 
 using Command = std::variant<Reset, ShowStatus, Peek, Poke, ShowEeprom, SetEeprom, SetInput, Type,
-                             Key, Silent, ShowTrace, Stop>;
+                             Key, SetFault, ShowTrace, Stop>;
 
 // The command `name` with its arguments as typed after it, or a one-line reason why not.
 std::variant<Command, std::string> parse(std::string_view name,
@@ -64,7 +72,9 @@ Outcome execute(Device& device, const Command& command, Micros now);
 // The key an EEPROM key code stands for (bit 7 set: the key's code follows an E0 prefix), or none.
 const ps2::Key* eeprom_key(uint8_t code);
 
-// The QX's trace as `qxsim trace` prints it: "> AD RAM write".
+// The QX's trace as `qxsim trace` prints it: "> AD RAM write", "* reset".
 std::string format_trace(std::span<const TraceLine> trace);
+// The first line `trace` shows of the device's trace (as numbered by Device::trace_begin).
+std::size_t trace_start(const Device& device, const ShowTrace& trace);
 
 }  // namespace qxsim::control

@@ -30,6 +30,7 @@ inline constexpr uint8_t kComputerResend = 0x20;       // FREAK_H bit 5: the PC 
 inline constexpr uint8_t kCommandError = 0x10;         // FREAK_H bit 4: a command left unfinished
 inline constexpr uint8_t kSentToKeyboard = 0x08;       // FREAK_H bit 3: a byte passed to keyboard
 inline constexpr uint8_t kNullKeyInput = 0x01;         // FREAK_H bit 0: an input with key code 0
+inline constexpr uint8_t kKeyoutOverflow = 0x40;       // FREAK_H bit 6: output to the PC was lost
 
 struct RamStart {
   uint8_t address;

@@ -35,10 +35,16 @@ void check_options(const Options& options) {
 Device::Device(Options options) : options_(std::move(options)), typist_(options_.hex_upper) {
   check_options(options_);
   std::ranges::transform(kStartEeprom, eeprom_.begin(), &InputKey::code);
-  reset();
+  power_on();
 }
 
 void Device::reset() {
+  power_on();
+  event("reset");
+  reset_line_ = trace_end();
+}
+
+void Device::power_on() {
   ram_.fill(0);
   for (auto [address, value] : ram_start()) ram_[address] = value;
   inputs_.fill(false);
@@ -47,7 +53,6 @@ void Device::reset() {
   answer_due_.reset();
   keyboard_.reset();
   typist_.clear();
-  trace_.clear();
 }
 
 void Device::receive(uint8_t byte, Micros now) {
@@ -91,8 +96,9 @@ void Device::resend(Micros now) {
     return;
   }
   log('>', ps2::kResend, "resend request: the QX sends its last byte again");
-  answer_due_ =
-      typist_.send(now + kQxTurnaround, {{last->byte, "resent: " + last->meaning}}, false);
+  auto due = typist_.send(now + kQxTurnaround, {{last->byte, "resent: " + last->meaning}}, false);
+  if (due) answer_due_ = due;
+  else overflow();
 }
 
 void Device::start_command(const Command& command, uint8_t byte, Micros now) {
@@ -116,8 +122,10 @@ void Device::take_operand(uint8_t byte, Micros now) {
 }
 
 void Device::run(const Command& command, Micros now) {
+  // Notes of what went wrong with the reply follow the command's own.
+  std::size_t at = trace_.back().meaning.size();
   std::string note = (this->*command.run)(operands_, now);
-  if (!note.empty()) trace_.back().meaning += ": " + note;
+  if (!note.empty()) trace_.back().meaning.insert(at, ": " + note);
 }
 
 void Device::pass_to_keyboard(uint8_t byte, Micros now) {
@@ -126,17 +134,54 @@ void Device::pass_to_keyboard(uint8_t byte, Micros now) {
   if (answer.abandoned == ps2::kSetLeds) ram_[kFreakL] |= kLedSetError;
   if (answer.resend_request) ram_[kFreakL] |= kKeyboardResend;
   log('>', byte, std::move(answer.meaning));
+  std::erase_if(answer.bytes, [this](const OutByte& out) { return out.byte == ps2::kAck && ack_lost(); });
+  if (answer.bytes.empty()) return;
   // Its answers are no key codes: they reach the computer whatever COM STAT says.
-  answer_due_ = typist_.send(now + kKeyboardTurnaround, std::move(answer.bytes), false);
+  auto due = typist_.send(now + kKeyboardTurnaround, std::move(answer.bytes), false);
+  if (due) answer_due_ = due;
+  else overflow();
 }
 
 void Device::acknowledge(Micros now) {
-  answer_due_ = typist_.send(now + kQxTurnaround, {{ps2::kAck, "ACK"}}, false);
+  if (ack_lost()) return;
+  auto due = typist_.send(now + kQxTurnaround, {{ps2::kAck, "ACK"}}, false);
+  if (due) answer_due_ = due;
+  else overflow();
+}
+
+bool Device::ack_lost() {
+  if (!faults_.drop_ack || acks_since_fault_++ % 2 == 0) return false;
+  mark("ACK lost: drop-ack fault");
+  return true;
 }
 
 void Device::reply(std::string_view text, Micros now) {
-  if (silent_) return;
-  for (char c : text) typist_.type(c, now);
+  if (faults_.silent) return;
+  if (!typist_.type(keystrokes(text), now)) overflow();
+}
+
+std::vector<Keystroke> Device::keystrokes(std::string_view text, std::string_view note) {
+  // Letters that are no hex digit and none of the QX's reply markers (V, X, Z).
+  static constexpr std::string_view kGarbled = "ghijklmnopqrstuwy";
+  std::vector<Keystroke> keys;
+  for (char c : text) {
+    Keystroke key{c, std::string(note)};
+    // The random numbers are drawn the same way for every character, so that a seed repeats.
+    if (faults_.garble && garble_random_() % 100 < static_cast<unsigned>(faults_.garble->percent)) {
+      char garbled = kGarbled[garble_random_() % kGarbled.size()];
+      if (options_.hex_upper) garbled = static_cast<char>(garbled - 'a' + 'A');
+      key.c = garbled;
+      key.note += std::string(key.note.empty() ? "" : ", ") + "garbled from '" + c + "': garble fault";
+    }
+    key.shift_release_lost = faults_.stuck_shift;
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+void Device::overflow() {
+  ram_[kFreakH] |= kKeyoutOverflow;
+  event("output lost: the QX's buffer towards the computer is full");
 }
 
 void Device::to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source,
@@ -144,13 +189,33 @@ void Device::to_computer(std::span<const uint8_t> codes, Micros now, std::string
   uint8_t com_stat = ram_[kComStat];
   if (com_stat & kComoutDisable) return;
   if (com_stat & kHexAll) {
-    for (uint8_t code : codes)
-      typist_.type_hex(code, now, hex_byte(code) + " from " + std::string(source));
+    for (uint8_t code : codes) {
+      if (!typist_.type(keystrokes(typist_.hex(code), hex_byte(code) + " from " + std::string(source)), now))
+        overflow();
+    }
   } else {
     std::vector<OutByte> bytes = describe_key_action(codes, source);
     for (OutByte& out : bytes) out.from_keyboard = from_keyboard;
-    typist_.send(now, std::move(bytes), true);
+    if (!typist_.send(now, std::move(bytes), true)) overflow();
   }
+}
+
+void Device::line_left() {
+  std::size_t dropped = typist_.pending();
+  bool half_sent = command_ != nullptr;
+  typist_.clear();
+  command_ = nullptr;
+  operands_.clear();
+  answer_due_.reset();
+  if (dropped == 0 && !half_sent) return;
+  std::string what = std::to_string(dropped) + " bytes for it dropped";
+  if (half_sent) what += ", a command it left half sent forgotten";
+  event("the program left the line: " + what);
+}
+
+void Device::hang_up(uint8_t byte) {
+  log('>', byte, "not taken: the line hangs up (hang-up fault)");
+  line_left();
 }
 
 std::optional<Micros> Device::next_due() const { return typist_.next_due(); }
@@ -225,7 +290,33 @@ void Device::set_eeprom(int index, uint8_t value) {
   eeprom_[index] = value;
 }
 
-void Device::set_silent(bool silent) { silent_ = silent; }
+void Device::set_fault(Fault fault, bool on, Garble garble) {
+  if (faults_.on(fault) == on && fault != Fault::garble) return;
+  switch (fault) {
+    case Fault::silent:
+      faults_.silent = on;
+      break;
+    case Fault::drop_ack:
+      faults_.drop_ack = on;
+      acks_since_fault_ = 0;
+      break;
+    case Fault::garble:
+      if (on) {
+        faults_.garble = garble;
+        garble_random_.seed(garble.seed);
+      } else {
+        faults_.garble.reset();
+      }
+      break;
+    case Fault::stuck_shift:
+      faults_.stuck_shift = on;
+      break;
+    case Fault::hang_up:
+      faults_.hang_up = on;
+      break;
+  }
+  event("fault " + (on ? faults_.describe(fault) + " on" : std::string(fault_name(fault)) + " off"));
+}
 
 Status Device::status() const {
   Status status{};
@@ -238,17 +329,29 @@ Status Device::status() const {
   for (int label = 0; label < options_.model; ++label) {
     if (inputs_[label]) status.active_inputs.push_back(label);
   }
-  status.silent = silent_;
+  status.faults = faults_;
   status.keyboard_scanning = keyboard_.scanning();
   return status;
 }
 
-std::span<const TraceLine> Device::trace() const { return trace_; }
+std::span<const TraceLine> Device::trace(std::size_t from) const {
+  return std::span(trace_).subspan(std::min(std::max(from, trace_first_), trace_end()) - trace_first_);
+}
 
 void Device::log(char direction, uint8_t byte, std::string meaning) {
   // A simulator left running keeps the recent traffic only.
-  if (trace_.size() >= kTraceLimit) trace_.erase(trace_.begin(), trace_.begin() + kTraceLimit / 10);
+  if (trace_.size() >= kTraceLimit) {
+    trace_.erase(trace_.begin(), trace_.begin() + kTraceLimit / 10);
+    trace_first_ += kTraceLimit / 10;
+  }
   trace_.push_back({direction, byte, std::move(meaning)});
 }
+
+void Device::mark(std::string_view note) {
+  std::string& meaning = trace_.back().meaning;
+  meaning += std::string(meaning.empty() ? "" : " ") + "(" + std::string(note) + ")";
+}
+
+void Device::event(std::string text) { log('*', 0, std::move(text)); }
 
 }  // namespace qxsim

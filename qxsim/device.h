@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "qxsim/defaults.h"
+#include "qxsim/faults.h"
 #include "qxsim/keyboard.h"
 #include "qxsim/pace.h"
 #include "qxsim/typist.h"
@@ -29,7 +31,8 @@ struct Options {
   bool needs_ack = false;         // drop a byte that arrives before the previous one was ACKed
 };
 
-// One byte of line traffic: '>' PC to QX, '<' QX to PC, and what it means where known.
+// One byte of line traffic: '>' PC to QX, '<' QX to PC, and what it means where known; or '*', an
+// event that is no byte (a reset, a fault switched, output lost), told in `meaning`.
 struct TraceLine {
   char direction;
   uint8_t byte;
@@ -44,8 +47,8 @@ struct Status {
   bool aux2_hi_z;                  // PORT A bit 4: AUX2 released (open drain, high impedance)
   uint8_t leds;                    // keyboard LEDs as the last 0xED set them (ps2::kLed* bits)
   std::vector<int> active_inputs;  // as labelled on the QX
-  bool silent;
-  bool keyboard_scanning;  // false while the PC has the keyboard disabled (F5)
+  Faults faults;                   // the faults that are on
+  bool keyboard_scanning;          // false while the PC has the keyboard disabled (F5)
 };
 
 class Device {
@@ -57,8 +60,8 @@ class Device {
   const Options& options() const { return options_; }
 
   // Powers the QX off and on: RAM to its start values, outputs low, inputs released, the keyboard
-  // behind it reset, a half-received command forgotten, the queue and the trace emptied. The EEPROM
-  // keeps its contents, and a silent fault (set_silent) stays as it was.
+  // behind it reset, a half-received command forgotten, the queue emptied. The EEPROM keeps its
+  // contents and the faults stay as they were; the trace goes on, with the reset marked in it.
   void reset();
 
   // ---- The computer side of the line.
@@ -69,6 +72,11 @@ class Device {
   // Every byte due for the PC by `now`, in order. Bytes of one key action (Shift and the key) are
   // due together, so a caller that asks at the due time gets them in one piece.
   std::vector<uint8_t> take_due(Micros now);
+  // The program on the line has gone: what was still queued for it, and a command it left half
+  // sent, are dropped, so that the next program starts on a quiet line.
+  void line_left();
+  // The hang-up fault cuts the line as `byte` arrives: the byte is lost with the line.
+  void hang_up(uint8_t byte);
 
   // ---- The keyboard behind the QX.
   // The keyboard sends these set-2 bytes, one key action after the other at a keyboard's pace (a
@@ -91,15 +99,27 @@ class Device {
   void poke(int address, uint8_t value, Micros now);
   uint8_t eeprom(int index) const;  // 0 to 63
   void set_eeprom(int index, uint8_t value);
+  // Switches a fault on or off (faults.h); `garble` says how, for the garble fault.
+  void set_fault(Fault fault, bool on, Garble garble = {});
   // A silent QX still acknowledges every byte but types nothing.
-  void set_silent(bool silent);
+  void set_silent(bool silent) { set_fault(Fault::silent, silent); }
+  const Faults& faults() const { return faults_; }
   Status status() const;
-  // The line's traffic since power-on or the last reset (the latest kTraceLimit bytes of it).
-  std::span<const TraceLine> trace() const;
+
+  // The line's traffic since power-on (the latest kTraceLimit lines of it). Lines are numbered
+  // from power-on, so that a reader can go on where it stopped while older lines are let go.
+  std::span<const TraceLine> trace() const { return trace_; }
+  // Lines from number `from` on (or from the oldest one held).
+  std::span<const TraceLine> trace(std::size_t from) const;
+  std::size_t trace_begin() const { return trace_first_; }  // number of the oldest line held
+  std::size_t trace_end() const { return trace_first_ + trace_.size(); }
+  std::size_t trace_since_reset() const { return reset_line_; }  // first line after the last reset
   static constexpr std::size_t kTraceLimit = 200000;
 
  private:
   static const Command* find_command(uint8_t byte);
+  // The state the QX starts in (all reset() does but mark the trace).
+  void power_on();
   // The commands, carried out once their operands are in (commands.cpp).
   std::string write_ram(std::span<const uint8_t> operands, Micros now);
   std::string write_high_ram(std::span<const uint8_t> operands, Micros now);
@@ -114,8 +134,17 @@ class Device {
   void pass_to_keyboard(uint8_t byte, Micros now);
   void resend(Micros now);
   void acknowledge(Micros now);
+  // Whether the drop-ack fault takes this ACK.
+  bool ack_lost();
   // Types one of the QX's replies, unless it is silent.
   void reply(std::string_view text, Micros now);
+  // The keystrokes of characters the QX types, as the faults leave them. `note` goes with each.
+  std::vector<Keystroke> keystrokes(std::string_view text, std::string_view note = {});
+  // What the QX could not queue for the computer: the keyout buffer overflowed.
+  void overflow();
+  // Adds a note to the trace line of the byte just received.
+  void mark(std::string_view note);
+  void event(std::string text);
   // Key codes on their way to the computer, as COM STAT lets them through.
   void to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source,
                    bool from_keyboard);
@@ -129,10 +158,14 @@ class Device {
   std::vector<uint8_t> operands_;
   Micros last_byte_at_{0};
   std::optional<Micros> answer_due_;  // when the answer to the last byte taken goes out
-  bool silent_ = false;
+  Faults faults_;
+  unsigned acks_since_fault_ = 0;  // for drop-ack: every other one is lost
+  std::mt19937 garble_random_;
   Keyboard keyboard_;
   Typist typist_;
   std::vector<TraceLine> trace_;
+  std::size_t trace_first_ = 0;  // number of trace_[0]
+  std::size_t reset_line_ = 0;
 };
 
 }  // namespace qxsim

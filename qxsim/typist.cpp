@@ -36,21 +36,38 @@ std::vector<OutByte> describe_typed(std::span<const uint8_t> codes, char c, std:
 
 }  // namespace
 
-Micros Typist::send(Micros ready, std::vector<OutByte> bytes, bool key_action) {
+void Typist::queue(Micros ready, std::vector<OutByte> bytes, bool key_action) {
   Micros start = ready;
   if (line_free_) start = std::max(start, *line_free_ + (key_action ? kKeyGap : Micros{0}));
   Micros due = start + static_cast<long>(bytes.size()) * kByteTime;
   line_free_ = due;
+  pending_ += bytes.size();
   bursts_.push_back({due, std::move(bytes)});
-  return due;
 }
 
-void Typist::type(char c, Micros ready, std::string_view note) {
-  auto press = ps2::press_codes(c);
-  if (press.empty()) return;
-  auto release = ps2::release_codes(c);
-  send(ready, describe_typed(press, c, note), true);
-  send(ready, describe_typed(release, c, note), true);
+std::optional<Micros> Typist::send(Micros ready, std::vector<OutByte> bytes, bool key_action) {
+  if (pending_ + bytes.size() > kOutputLimit) return std::nullopt;
+  queue(ready, std::move(bytes), key_action);
+  return line_free_;
+}
+
+bool Typist::type(std::span<const Keystroke> keys, Micros ready) {
+  std::vector<std::vector<OutByte>> actions;
+  std::size_t size = 0;
+  for (const Keystroke& key : keys) {
+    auto press = ps2::press_codes(key.c);
+    if (press.empty()) continue;
+    auto release = ps2::release_codes(key.c);
+    // The Shift release is the last two bytes, F0 12.
+    if (key.shift_release_lost && ps2::stroke_for_char(key.c)->shift)
+      release.resize(release.size() - 2);
+    actions.push_back(describe_typed(press, key.c, key.note));
+    actions.push_back(describe_typed(release, key.c, key.note));
+    size += press.size() + release.size();
+  }
+  if (pending_ + size > kOutputLimit) return false;
+  for (auto& action : actions) queue(ready, std::move(action), true);
+  return true;
 }
 
 std::string Typist::hex(uint8_t byte) const {
@@ -58,10 +75,6 @@ std::string Typist::hex(uint8_t byte) const {
   static constexpr std::string_view kUpper = "0123456789ABCDEF";
   std::string_view digits = hex_upper_ ? kUpper : kLower;
   return {digits[byte >> 4], digits[byte & 0x0F]};
-}
-
-void Typist::type_hex(uint8_t byte, Micros ready, std::string_view note) {
-  for (char digit : hex(byte)) type(digit, ready, note);
 }
 
 std::optional<Micros> Typist::next_due() const {
@@ -74,6 +87,7 @@ std::vector<OutByte> Typist::take_due(Micros now) {
   while (!bursts_.empty() && bursts_.front().due <= now) {
     auto& bytes = bursts_.front().bytes;
     if (!bytes.empty()) last_taken_ = bytes.back();
+    pending_ -= bytes.size();
     std::move(bytes.begin(), bytes.end(), std::back_inserter(out));
     bursts_.pop_front();
   }
@@ -100,6 +114,7 @@ bool Typist::sending(Micros now) const {
 
 void Typist::clear() {
   bursts_.clear();
+  pending_ = 0;
   line_free_.reset();
   last_taken_.reset();
 }

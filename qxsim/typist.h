@@ -21,20 +21,32 @@ struct OutByte {
   bool from_keyboard = false;  // sent by the keyboard behind the QX, passed on by the QX
 };
 
+// What the QX holds for the computer and has not yet put on the line. The QX's own buffer is small
+// (its RAM has ten bytes of keyout buffer), and it types a reply as it goes; this bound leaves
+// room for its longest reply, the EEPROM's 130 characters typed in capitals (about 800 bytes),
+// with ACKs and a few keys beside it. What does not fit is lost, and the QX flags the overflow.
+inline constexpr std::size_t kOutputLimit = 1024;
+
+// One character to type, and what happens to it on the way.
+struct Keystroke {
+  char c;
+  std::string note;                 // added to the meaning of each of its bytes, when not empty
+  bool shift_release_lost = false;  // its Shift is pressed but never released
+};
+
 class Typist {
  public:
   explicit Typist(bool hex_upper) : hex_upper_(hex_upper) {}
 
   // Queues a burst that may start at `ready`: it starts once the line is free (after the gap that
   // keeps key actions apart, for a key action) and is due when its last byte has gone out.
-  // Returns that time.
-  Micros send(Micros ready, std::vector<OutByte> bytes, bool key_action);
+  // Returns that time; nothing, with nothing queued, when it does not fit in kOutputLimit.
+  std::optional<Micros> send(Micros ready, std::vector<OutByte> bytes, bool key_action);
 
-  // Presses and releases the key that types `c`, Shift around it where needed. `note`, when not
-  // empty, is added to the meaning of each byte. Characters no key types are skipped.
-  void type(char c, Micros ready, std::string_view note = {});
-  // The two hex digits of `byte`, high first, in the QX's hex case.
-  void type_hex(uint8_t byte, Micros ready, std::string_view note = {});
+  // Presses and releases the key of each character, Shift around it where needed. All or
+  // nothing: false, with nothing queued, when they do not fit. Characters no key types are
+  // skipped.
+  bool type(std::span<const Keystroke> keys, Micros ready);
   // The two hex digits of `byte`, high first, in the QX's hex case.
   std::string hex(uint8_t byte) const;
 
@@ -44,6 +56,8 @@ class Typist {
   std::optional<OutByte> last_out(Micros now) const;
   // Whether a byte is on its way out towards the computer at `now`.
   bool sending(Micros now) const;
+  // How many bytes are queued.
+  std::size_t pending() const { return pending_; }
   void clear();
 
  private:
@@ -52,8 +66,11 @@ class Typist {
     std::vector<OutByte> bytes;
   };
 
+  void queue(Micros ready, std::vector<OutByte> bytes, bool key_action);
+
   bool hex_upper_;
   std::deque<Burst> bursts_;
+  std::size_t pending_ = 0;
   std::optional<Micros> line_free_;  // when the last queued burst has gone out
   std::optional<OutByte> last_taken_;
 };

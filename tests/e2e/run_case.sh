@@ -88,7 +88,7 @@ for expected in "$case_dir"/*; do
   qxsim "${words[@]}" >"$actual" 2>&1
   if [[ $name == trace ]]; then
     # An expected line of just direction and byte ("> AD") leaves the meaning open.
-    awk 'NR == FNR { want[FNR] = $0; next }
+    awk 'FILENAME == ARGV[1] { want[FNR] = $0; next }
          { print (length(want[FNR]) == 4 ? substr($0, 1, 4) : $0) }' \
       "$expected" "$actual" >"$actual.short"
     actual=$actual.short

@@ -70,12 +70,14 @@ TEST(Reset, RestoresStartValuesAndKeepsTheEeprom) {
   EXPECT_EQ(status.com_stat, 0);
   EXPECT_EQ(status.leds, 0);
   EXPECT_THAT(status.active_inputs, IsEmpty());
-  EXPECT_THAT(bench.qx.trace(), IsEmpty());
+  // The trace goes on past the reset, which it marks.
+  EXPECT_EQ(bench.qx.trace().back().direction, '*');
+  EXPECT_EQ(bench.qx.trace_since_reset(), bench.qx.trace_end());
   EXPECT_EQ(bench.qx.next_due(), std::nullopt);
   EXPECT_EQ(bench.qx.eeprom(9), 0x42);
   EXPECT_EQ(status.model, 64);
   EXPECT_EQ(status.firmware, "1.10");
-  EXPECT_TRUE(status.silent);
+  EXPECT_TRUE(status.faults.silent);
   // The half-sent command is gone: the next byte starts afresh.
   bench.qx.set_silent(false);
   bench.send({0xAC, 29});
