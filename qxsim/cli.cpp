@@ -28,72 +28,96 @@ struct Word {
   bool many;
 };
 
+// An option of a control command, passed on to the simulator as typed ("--last", "20").
+struct Flag {
+  const char* name;
+  const char* help;
+  const char* value;  // the name of its value, or nullptr for a flag without one
+};
+
 struct ControlCommand {
   const char* name;
   const char* summary;  // one line in qxsim --help
   const char* details;  // below the usage of qxsim NAME --help
-  std::array<Word, 2> words;
+  std::array<Word, 4> words;
   bool shows_start_eeprom = false;
+  std::array<Flag, 3> flags{};
+  bool lists_faults = false;
 };
 
 constexpr Word kNone{nullptr, nullptr, false, false};
 
 // The commands that act on a running simulator; their words are checked by control::parse.
 constexpr ControlCommand kControlCommands[] = {
-    {"stop", "End the simulator.", "", {kNone, kNone}},
+    {"stop", "End the simulator.", "", {kNone, kNone, kNone, kNone}},
     {"reset",
      "Power the QX off and on.",
      "RAM goes to its start values, the outputs low, the inputs are released, the keyboard\n"
      "behind the QX is reset and the trace emptied. The EEPROM keeps its contents.\n",
-     {kNone, kNone}},
+     {kNone, kNone, kNone, kNone}},
     {"status",
      "Show model, firmware, output mode, AUX pins, LEDs, inputs, fault.",
      "One 'NAME: VALUE' line each: the model and firmware, the output mode (COM STAT, RAM 16),\n"
      "the AUX1 and AUX2 pin levels (PORT A, RAM 5), the keyboard's LEDs as the PC last set\n"
      "them, the active inputs and any fault.\n",
-     {kNone, kNone}},
+     {kNone, kNone, kNone, kNone}},
     {"peek",
      "Print RAM values, one 'ADDR VALUE' line each, both decimal.",
      "Addresses 0 to 255 are RAM, 256 to 511 high RAM. Numbers are decimal, or hex after 0x.\n",
      {Word{"ADDR", "address, 0 to 511", true, false},
-      Word{"COUNT", "how many values from ADDR on (default 1)", false, false}}},
+      Word{"COUNT", "how many values from ADDR on (default 1)", false, false}, kNone, kNone}},
     {"poke",
      "Set a RAM value directly, not through the line.",
      "Numbers are decimal, or hex after 0x.\n",
-     {Word{"ADDR", "address, 0 to 511", true, false}, Word{"VALUE", "0 to 255", true, false}}},
+     {Word{"ADDR", "address, 0 to 511", true, false}, Word{"VALUE", "0 to 255", true, false}, kNone,
+      kNone}},
     {"eeprom",
      "Print the 64 EEPROM bytes, or set one.",
      "Prints one 'INDEX CODE KEY' line each, CODE in hex. Byte N is the set-2 key code of\n"
      "input N, with bit 7 set for a key whose code follows an E0 prefix. Numbers are\n"
      "decimal, or hex after 0x.\n",
-     {Word{"INDEX", "0 to 63", false, false}, Word{"VALUE", "0 to 255", false, false}},
+     {Word{"INDEX", "0 to 63", false, false}, Word{"VALUE", "0 to 255", false, false}, kNone,
+      kNone},
      true},
     {"input",
      "Make input N active or not.",
      "Inputs are numbered as labelled on the QX. While the QX's output to the computer is on,\n"
      "an active input presses the key of its EEPROM byte, and releases it when it goes off.\n",
      {Word{"N", "0 to 39, or 0 to 63 on a 64-input QX", true, false},
-      Word{"STATE", "on or off", true, false}},
+      Word{"STATE", "on or off", true, false}, kNone, kNone},
      true},
     {"type",
      "Type TEXT on the keyboard behind the QX.",
      "Each character is pressed and released, with Shift around capitals and shifted\n"
      "characters. Printable ASCII; newline, tab, backspace and Esc type their keys.\n",
-     {Word{"TEXT", "the characters to type", true, false}, kNone}},
+     {Word{"TEXT", "the characters to type", true, false}, kNone, kNone, kNone}},
     {"key",
      "Have the keyboard behind the QX send set-2 bytes.",
      "Each BYTE in hex: 'qxsim key 1C F0 1C' presses and releases A, 'qxsim key E0 75'\n"
      "presses Up.\n",
-     {Word{"BYTE", "a byte in hex, 00 to FF", true, true}, kNone}},
+     {Word{"BYTE", "a byte in hex, 00 to FF", true, true}, kNone, kNone, kNone}},
     {"fault",
-     "Make the QX faulty, or well again: 'fault silent on|off'.",
-     "A silent QX still acknowledges every byte but types nothing, so its reads time out.\n",
-     {Word{"FAULT", "silent", true, false}, Word{"STATE", "on or off", true, false}}},
+     "Give the QX a fault of a real line, or take it away: 'fault KIND on|off'.",
+     "Each KIND is on until switched off, whatever else is on. qxsim status shows the faults\n"
+     "that are on, and the trace notes each byte they touch. Garble strikes RATE percent of the\n"
+     "characters (default 25); the same SEED (default 1) garbles the same ones again.\n",
+     {Word{"KIND", "silent, drop-ack, garble, stuck-shift or hang-up", true, false},
+      Word{"STATE", "on or off", true, false},
+      Word{"RATE", "for garble: percent of the characters garbled, 1 to 100", false, false},
+      Word{"SEED", "for garble: the seed of its choices", false, false}},
+     false,
+     {},
+     true},
     {"trace",
-     "Print the line's traffic since start or the last reset.",
+     "Print the line's traffic since the simulator started.",
      "One byte a line: '>' PC to QX or '<' QX to PC, a space, the byte in hex, then what it\n"
-     "means where known.\n",
-     {kNone, kNone}},
+     "means where known. A line that begins with '*' marks an event: a reset, a fault\n"
+     "switched on or off, output the QX lost. The simulator keeps the latest 200000 lines.\n",
+     {kNone, kNone, kNone, kNone},
+     false,
+     {Flag{"--follow", "go on printing the traffic as it comes, until interrupted", nullptr},
+      Flag{"--since-reset", "only what came after the last reset", nullptr},
+      Flag{"--last", "only the last N lines (with --follow: then what comes)", "N"}}},
 };
 
 constexpr const char* kSocketHelp =
@@ -192,7 +216,9 @@ int cli_main(int argc, char* argv[]) {
     CLI::App* app;
     const ControlCommand* spec;
     std::string socket;
-    std::array<std::vector<std::string>, 2> words;
+    std::array<std::vector<std::string>, 4> words;
+    std::array<bool, 3> flags{};
+    std::array<std::string, 3> flag_values;
   };
   std::vector<Parsed> controls(std::size(kControlCommands));
   for (std::size_t i = 0; i < std::size(kControlCommands); ++i) {
@@ -201,7 +227,8 @@ int cli_main(int argc, char* argv[]) {
     parsed.spec = &spec;
     parsed.app = app.add_subcommand(spec.name, spec.summary);
     parsed.app->footer(std::string(spec.details) +
-                       (spec.shows_start_eeprom ? "\n" + start_eeprom_table() : ""));
+                       (spec.shows_start_eeprom ? "\n" + start_eeprom_table() : "") +
+                       (spec.lists_faults ? "\n" + fault_table() : ""));
     parsed.app->add_option("--socket", parsed.socket, kSocketHelp)->type_name("PATH");
     for (std::size_t w = 0; w < spec.words.size(); ++w) {
       const Word& word = spec.words[w];
@@ -213,6 +240,14 @@ int cli_main(int argc, char* argv[]) {
           ->type_size(1)
           ->allow_extra_args(word.many);
       if (word.required) option->required();
+    }
+    for (std::size_t f = 0; f < spec.flags.size(); ++f) {
+      const Flag& flag = spec.flags[f];
+      if (flag.name == nullptr) continue;
+      if (flag.value == nullptr)
+        parsed.app->add_flag(flag.name, parsed.flags[f], flag.help);
+      else
+        parsed.app->add_option(flag.name, parsed.flag_values[f], flag.help)->type_name(flag.value);
     }
   }
 
@@ -235,6 +270,15 @@ int cli_main(int argc, char* argv[]) {
     if (!parsed.app->parsed()) continue;
     std::vector<std::string> words;
     for (const auto& values : parsed.words) words.insert(words.end(), values.begin(), values.end());
+    for (std::size_t f = 0; f < parsed.spec->flags.size(); ++f) {
+      const Flag& flag = parsed.spec->flags[f];
+      if (flag.name == nullptr) continue;
+      if (flag.value == nullptr && parsed.flags[f]) words.push_back(flag.name);
+      if (flag.value != nullptr && parsed.app->count(flag.name) > 0) {
+        words.push_back(flag.name);
+        words.push_back(parsed.flag_values[f]);
+      }
+    }
     auto checked = control::parse(parsed.spec->name, words);
     if (auto* why = std::get_if<std::string>(&checked)) return usage_error(*why);
     return run_remote(socket_path(parsed.socket), parsed.spec->name, words);

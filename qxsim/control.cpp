@@ -128,14 +128,16 @@ Command parse_fault(const Args& args) {
   auto fault = fault_by_name(args[0]);
   if (!fault) {
     std::string kinds;
-    for (const auto& kind : kFaultKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(kind.name);
+    for (const auto& kind : kFaultKinds)
+      kinds += (kinds.empty() ? "" : ", ") + std::string(kind.name);
     throw Bad("unknown fault " + quoted(args[0]) + " (there are: " + kinds + ")");
   }
   SetFault set{*fault, on_off(args[1]), {}};
   if (args.size() > 2 && !(set.fault == Fault::garble && set.on))
     throw Bad("only 'garble on' takes a RATE and a SEED");
   if (args.size() > 2) set.garble.percent = number(args[2], 1, 100, "rate");
-  if (args.size() > 3) set.garble.seed = static_cast<uint32_t>(number(args[3], 0, 1'000'000'000, "seed"));
+  if (args.size() > 3)
+    set.garble.seed = static_cast<uint32_t>(number(args[3], 0, 1'000'000'000, "seed"));
   return set;
 }
 
@@ -322,7 +324,8 @@ std::string format_trace(std::span<const TraceLine> trace) {
 
 std::size_t trace_start(const Device& device, const ShowTrace& trace) {
   std::size_t start = trace.since_reset ? device.trace_since_reset() : device.trace_begin();
-  if (trace.last && device.trace_end() - start > *trace.last) start = device.trace_end() - *trace.last;
+  if (trace.last && device.trace_end() - start > *trace.last)
+    start = device.trace_end() - *trace.last;
   return start;
 }
 

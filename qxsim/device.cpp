@@ -97,8 +97,10 @@ void Device::resend(Micros now) {
   }
   log('>', ps2::kResend, "resend request: the QX sends its last byte again");
   auto due = typist_.send(now + kQxTurnaround, {{last->byte, "resent: " + last->meaning}}, false);
-  if (due) answer_due_ = due;
-  else overflow();
+  if (due)
+    answer_due_ = due;
+  else
+    overflow();
 }
 
 void Device::start_command(const Command& command, uint8_t byte, Micros now) {
@@ -134,19 +136,24 @@ void Device::pass_to_keyboard(uint8_t byte, Micros now) {
   if (answer.abandoned == ps2::kSetLeds) ram_[kFreakL] |= kLedSetError;
   if (answer.resend_request) ram_[kFreakL] |= kKeyboardResend;
   log('>', byte, std::move(answer.meaning));
-  std::erase_if(answer.bytes, [this](const OutByte& out) { return out.byte == ps2::kAck && ack_lost(); });
+  std::erase_if(answer.bytes,
+                [this](const OutByte& out) { return out.byte == ps2::kAck && ack_lost(); });
   if (answer.bytes.empty()) return;
   // Its answers are no key codes: they reach the computer whatever COM STAT says.
   auto due = typist_.send(now + kKeyboardTurnaround, std::move(answer.bytes), false);
-  if (due) answer_due_ = due;
-  else overflow();
+  if (due)
+    answer_due_ = due;
+  else
+    overflow();
 }
 
 void Device::acknowledge(Micros now) {
   if (ack_lost()) return;
   auto due = typist_.send(now + kQxTurnaround, {{ps2::kAck, "ACK"}}, false);
-  if (due) answer_due_ = due;
-  else overflow();
+  if (due)
+    answer_due_ = due;
+  else
+    overflow();
 }
 
 bool Device::ack_lost() {
@@ -171,7 +178,8 @@ std::vector<Keystroke> Device::keystrokes(std::string_view text, std::string_vie
       char garbled = kGarbled[garble_random_() % kGarbled.size()];
       if (options_.hex_upper) garbled = static_cast<char>(garbled - 'a' + 'A');
       key.c = garbled;
-      key.note += std::string(key.note.empty() ? "" : ", ") + "garbled from '" + c + "': garble fault";
+      key.note +=
+          std::string(key.note.empty() ? "" : ", ") + "garbled from '" + c + "': garble fault";
     }
     key.shift_release_lost = faults_.stuck_shift;
     keys.push_back(std::move(key));
@@ -190,7 +198,8 @@ void Device::to_computer(std::span<const uint8_t> codes, Micros now, std::string
   if (com_stat & kComoutDisable) return;
   if (com_stat & kHexAll) {
     for (uint8_t code : codes) {
-      if (!typist_.type(keystrokes(typist_.hex(code), hex_byte(code) + " from " + std::string(source)), now))
+      if (!typist_.type(
+              keystrokes(typist_.hex(code), hex_byte(code) + " from " + std::string(source)), now))
         overflow();
     }
   } else {
@@ -315,7 +324,8 @@ void Device::set_fault(Fault fault, bool on, Garble garble) {
       faults_.hang_up = on;
       break;
   }
-  event("fault " + (on ? faults_.describe(fault) + " on" : std::string(fault_name(fault)) + " off"));
+  event("fault " +
+        (on ? faults_.describe(fault) + " on" : std::string(fault_name(fault)) + " off"));
 }
 
 Status Device::status() const {
@@ -335,7 +345,8 @@ Status Device::status() const {
 }
 
 std::span<const TraceLine> Device::trace(std::size_t from) const {
-  return std::span(trace_).subspan(std::min(std::max(from, trace_first_), trace_end()) - trace_first_);
+  return std::span(trace_).subspan(std::min(std::max(from, trace_first_), trace_end()) -
+                                   trace_first_);
 }
 
 void Device::log(char direction, uint8_t byte, std::string meaning) {

@@ -24,7 +24,8 @@ inline constexpr std::array<FaultKind, 5> kFaultKinds{{
     {Fault::drop_ack, "drop-ack", "every other ACK towards the computer is lost"},
     {Fault::garble, "garble",
      "characters the QX types turn, at a seeded rate, into letters that are no hex digit"},
-    {Fault::stuck_shift, "stuck-shift", "the Shift release after each capital the QX types is lost"},
+    {Fault::stuck_shift, "stuck-shift",
+     "the Shift release after each capital the QX types is lost"},
     {Fault::hang_up, "hang-up", "the program's line is dropped at its next byte"},
 }};
 

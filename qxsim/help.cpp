@@ -4,6 +4,7 @@
 
 #include "qxsim/control.h"
 #include "qxsim/device.h"
+#include "qxsim/faults.h"
 #include "qxsim/keyboard.h"
 #include "wire/paths.h"
 
@@ -61,6 +62,17 @@ std::string keyboard_table() {
          "is answered FE. The keyboard sends no keys after F5 until F4 or FF. FE from the "
          "computer\n"
          "makes whoever sent the last byte, the QX or the keyboard, send it again.\n";
+}
+
+std::string fault_table() {
+  std::string table = "Kinds of fault:\n";
+  for (const FaultKind& kind : kFaultKinds) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-12s %s\n", std::string(kind.name).c_str(),
+                  std::string(kind.effect).c_str());
+    table += line;
+  }
+  return table;
 }
 
 std::string serving_footer() {

@@ -14,5 +14,7 @@ std::string serving_footer();
 std::string start_eeprom_table();
 // The commands of the keyboard behind the QX and their answers.
 std::string keyboard_table();
+// The kinds of fault and what each does.
+std::string fault_table();
 
 }  // namespace qxsim

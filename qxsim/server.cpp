@@ -1,10 +1,12 @@
 #include "qxsim/server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +32,21 @@ using wire::UniqueFd;
 constexpr std::size_t kMaxRequest = 64 * 1024;
 // A line client that lets this much of the QX's output pile up unread is gone in all but name.
 constexpr std::size_t kMaxBacklog = 1024 * 1024;
+// A trace is written out in pieces of about this size as the reader takes them.
+constexpr std::size_t kTraceChunk = 64 * 1024;
+// Connections that hold no line: a client has this long to ask its one question, and this many
+// may wait at once; the oldest that has asked nothing yet makes room for a newcomer.
+constexpr Micros kRequestTime = std::chrono::seconds(10);
+constexpr std::size_t kMaxWaiting = 64;
+// New connections taken in one pass, so that those already in get their turn.
+constexpr int kAcceptsPerPass = 16;
+// The loop looks at the clock at least this often. When it finds it slept much longer than it
+// asked, it was not running (stopped by SIGSTOP, or starved): the time beyond is not the QX's, and
+// bytes that waited meanwhile count as arriving when it could have taken them.
+constexpr Micros kHeartbeat = std::chrono::milliseconds(200);
+constexpr Micros kOversleep = std::chrono::milliseconds(50);
+// Out of descriptors with nobody to make room: the listener rests this long rather than spin.
+constexpr Micros kListenerRest = std::chrono::milliseconds(100);
 
 class Server {
  public:
@@ -42,21 +59,31 @@ class Server {
   void run();
 
  private:
-  enum class Kind { request, line, answered };
+  enum class Kind { request, line, trace, answered };
   struct Client {
     UniqueFd fd;
     Kind kind = Kind::request;
+    Micros since{0};  // when it connected
     std::string in;
     std::string out;
+    std::size_t trace_line = 0;  // for a trace: the next line to write
+    bool follow = false;         // for a trace: go on with the traffic as it comes
   };
   using Clients = std::list<Client>;
 
-  Micros now() const {
+  // The QX's time: the steady clock less the time the simulator could not run.
+  Micros steady() const {
     return std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now() - start_);
   }
+  Micros now() const { return steady() - lost_; }
+  // How long the next poll may sleep.
+  Micros sleep_time() const;
   void deliver_due();
   void read_port();
+  void feed_traces();
   void accept_clients();
+  bool make_room();
+  void expire_waiting();
   // False when the client is to be dropped.
   bool read_from(Client& client);
   bool take_request(Client& client);
@@ -68,6 +95,10 @@ class Server {
   std::unique_ptr<Listener> listener_;
   int signals_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  Micros lost_{0};
+  Micros listener_rests_until_{0};
+  // Held open so that, out of descriptors, a connection can still be taken and told so.
+  UniqueFd spare_{::open("/dev/null", O_RDONLY | O_CLOEXEC)};
   Clients clients_;
   Client* line_ = nullptr;  // the client that holds the line
   UserioPort* port_;        // the kernel port that holds it for good, if any
@@ -75,12 +106,28 @@ class Server {
   bool stopping_ = false;
 };
 
+// Answers a connection it lets go, if it can take the answer at once.
+void refuse(int fd, const std::string& why) {
+  std::string refusal = wire::error_answer(why);
+  (void)!send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+Micros Server::sleep_time() const {
+  Micros sleep = kHeartbeat;
+  if (std::optional<Micros> due = device_.next_due()) sleep = std::min(sleep, *due - now());
+  return std::max(Micros{0}, sleep);
+}
+
 void Server::run() {
   std::vector<pollfd> fds;
   while (!stopping_) {
     deliver_due();
+    expire_waiting();
+    feed_traces();
     fds.clear();
-    fds.push_back({listener_->fd(), POLLIN, 0});
+    // A resting listener is left out (fd -1), so that a full backlog does not wake every pass.
+    bool resting = steady() < listener_rests_until_;
+    fds.push_back({resting ? -1 : listener_->fd(), POLLIN, 0});
     fds.push_back({signals_, POLLIN, 0});
     if (port_ != nullptr) fds.push_back({port_->fd(), POLLIN, 0});
     const std::size_t first_client = fds.size();
@@ -88,14 +135,14 @@ void Server::run() {
       fds.push_back(
           {client.fd.get(), static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
 
-    std::optional<Micros> due = device_.next_due();
-    timespec wait{};
-    if (due) {
-      auto left = std::max(Micros{0}, *due - now());
-      wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000);
-      wait.tv_nsec = static_cast<long>(left.count() % 1'000'000 * 1000);
-    }
-    if (ppoll(fds.data(), fds.size(), due ? &wait : nullptr, nullptr) < 0) {
+    Micros asked = sleep_time();
+    timespec wait{static_cast<time_t>(asked.count() / 1'000'000),
+                  static_cast<long>(asked.count() % 1'000'000 * 1000)};
+    Micros before = steady();
+    int polled = ppoll(fds.data(), fds.size(), &wait, nullptr);
+    Micros overslept = steady() - before - asked;
+    if (overslept > kOversleep) lost_ += overslept;
+    if (polled < 0) {
       if (errno == EINTR) continue;
       std::fprintf(stderr, "qxsim: poll: %s\n", std::strerror(errno));
       return;
@@ -158,16 +205,76 @@ void Server::read_port() {
   }
 }
 
+void Server::feed_traces() {
+  for (auto& client : clients_) {
+    if (client.kind != Kind::trace) continue;
+    while (client.out.size() < kTraceChunk && client.trace_line < device_.trace_end()) {
+      if (client.trace_line < device_.trace_begin()) {
+        client.out += "* " + std::to_string(device_.trace_begin() - client.trace_line) +
+                      " lines let go before they were read\n";
+        client.trace_line = device_.trace_begin();
+      }
+      auto lines = device_.trace(client.trace_line)
+                       .first(std::min<std::size_t>(1000, device_.trace_end() - client.trace_line));
+      client.out += control::format_trace(lines);
+      client.trace_line += lines.size();
+    }
+    if (!client.follow && client.trace_line == device_.trace_end()) client.kind = Kind::answered;
+  }
+}
+
 void Server::accept_clients() {
-  for (;;) {
+  for (int taken = 0; taken < kAcceptsPerPass; ++taken) {
     UniqueFd fd(accept4(listener_->fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!fd) return;
+    if (!fd) {
+      if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM) return;
+      // Out of descriptors: a waiting client that has asked nothing makes room, else the
+      // newcomer is told and let go; failing both, the listener rests instead of spinning.
+      if (make_room()) continue;
+      spare_.reset();
+      UniqueFd newcomer(accept4(listener_->fd(), nullptr, nullptr, SOCK_CLOEXEC));
+      bool told = static_cast<bool>(newcomer);
+      if (told) refuse(newcomer.get(), "the simulator has no descriptors left; try again");
+      newcomer.reset();
+      spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+      if (!told) listener_rests_until_ = steady() + kListenerRest;
+      return;
+    }
     if (!wire::peer_allowed(fd.get())) {
-      std::string refusal = wire::error_answer("this simulator serves its own user only");
-      (void)!send(fd.get(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      refuse(fd.get(), "this simulator serves its own user only");
       continue;
     }
-    clients_.emplace_back().fd = std::move(fd);
+    std::size_t waiting = std::ranges::count(clients_, Kind::request, &Client::kind);
+    if (waiting >= kMaxWaiting && !make_room()) {
+      refuse(fd.get(), "too many connections are waiting; try again");
+      continue;
+    }
+    Client& client = clients_.emplace_back();
+    client.fd = std::move(fd);
+    client.since = steady();
+  }
+}
+
+// Lets go of the oldest connection that holds no line and has asked nothing yet.
+bool Server::make_room() {
+  auto oldest = std::ranges::find_if(
+      clients_, [](const Client& c) { return c.kind == Kind::request && c.in.empty(); });
+  if (oldest == clients_.end()) return false;
+  refuse(oldest->fd.get(), "let go to make room for another connection: it asked nothing");
+  drop(oldest);
+  return true;
+}
+
+void Server::expire_waiting() {
+  Micros at = steady();
+  for (auto client = clients_.begin(); client != clients_.end();) {
+    auto next = std::next(client);
+    if (client->kind == Kind::request && at - client->since > kRequestTime) {
+      refuse(client->fd.get(),
+             "no request came within " + std::to_string(kRequestTime.count() / 1'000'000) + " s");
+      drop(client);
+    }
+    client = next;
   }
 }
 
@@ -177,7 +284,7 @@ bool Server::read_from(Client& client) {
     ssize_t n = recv(client.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
     if (n == 0) return false;
     if (n < 0) return errno == EAGAIN || errno == EINTR;
-    if (client.kind == Kind::answered) continue;  // nothing more is asked of it
+    if (client.kind == Kind::answered || client.kind == Kind::trace) continue;  // asks no more
     client.in.append(buffer, static_cast<std::size_t>(n));
     if (client.kind == Kind::request && !take_request(client)) return false;
     if (client.kind == Kind::line && !take_frames(client)) return false;
@@ -207,6 +314,12 @@ bool Server::take_request(Client& client) {
   client.kind = Kind::answered;
   if (auto* why = std::get_if<std::string>(&parsed)) {
     client.out = wire::error_answer(*why);
+  } else if (auto* trace = std::get_if<control::ShowTrace>(&std::get<control::Command>(parsed))) {
+    // A trace of any size goes out as the reader takes it, after a first line that says so.
+    client.out = wire::stream_answer(trace->follow);
+    client.kind = Kind::trace;
+    client.trace_line = control::trace_start(device_, *trace);
+    client.follow = trace->follow;
   } else {
     const auto& command = std::get<control::Command>(parsed);
     control::Outcome outcome = control::execute(device_, command, now());
@@ -218,13 +331,23 @@ bool Server::take_request(Client& client) {
 }
 
 bool Server::take_frames(Client& client) {
-  return wire::take_frames(client.in, [this](char kind, std::span<const uint8_t> bytes) {
+  bool hung_up = false;
+  bool known = wire::take_frames(client.in, [&](char kind, std::span<const uint8_t> bytes) {
+    if (hung_up) return;
     if (kind == wire::kFramePc) {
-      for (uint8_t byte : bytes) device_.receive(byte, now());
+      for (uint8_t byte : bytes) {
+        if (device_.faults().hang_up) {
+          device_.hang_up(byte);
+          hung_up = true;
+          return;
+        }
+        device_.receive(byte, now());
+      }
     } else {
       device_.keyboard_send(bytes, now());
     }
   });
+  return known && !hung_up;
 }
 
 bool Server::flush(Client& client) {
@@ -241,7 +364,10 @@ bool Server::flush(Client& client) {
 }
 
 void Server::drop(Clients::iterator client) {
-  if (line_ == &*client) line_ = nullptr;
+  if (line_ == &*client) {
+    line_ = nullptr;
+    device_.line_left();
+  }
   clients_.erase(client);
 }
 

@@ -51,6 +51,10 @@ std::string error_answer(std::string_view error) {
   return as_line({{"ok", false}, {"error", error}});
 }
 
+std::string stream_answer(bool follow) {
+  return as_line({{"ok", true}, {"stream", true}, {"follow", follow}});
+}
+
 std::optional<Answer> parse_answer(std::string_view line) {
   json answer = json::parse(line, nullptr, false);
   if (!answer.is_object() || !answer.contains("ok") || !answer["ok"].is_boolean())
@@ -64,6 +68,8 @@ std::optional<Answer> parse_answer(std::string_view line) {
     parsed.error = error.get<std::string>();
   }
   if (output.is_string()) parsed.output = output.get<std::string>();
+  parsed.stream = answer.value("stream", json()) == true;
+  parsed.follow = answer.value("follow", json()) == true;
   return parsed;
 }
 

@@ -4,7 +4,9 @@
 //   {"line": true}                                 to hold the keyboard line, or
 //   {"command": "peek", "args": ["29", "2"]}       to run one control command.
 // The server answers one line of JSON, {"ok": true} or {"ok": false, "error": "..."}; a control
-// answer also carries "output", the text the command prints, and the connection then closes.
+// answer also carries "output", the text the command prints, and the connection then closes. A
+// trace, which may be of any size, is answered {"ok": true, "stream": true, "follow": ...} and
+// its text follows as it is, until the connection closes (never, while following).
 // Only one client holds the line at a time; another is answered {"ok": false, "error": "busy"}.
 //
 // On a held line the client sends frames of [kind][length][bytes]:
@@ -45,13 +47,16 @@ std::optional<Request> parse_request(std::string_view line);
 
 struct Answer {
   bool ok = false;
-  std::string error;   // when not ok
-  std::string output;  // a control command's printed text
+  std::string error;    // when not ok
+  std::string output;   // a control command's printed text
+  bool stream = false;  // the text follows the answer line, until the connection closes
+  bool follow = false;  // a stream that goes on as the traffic comes
 };
 
 std::string line_held_answer();
 std::string output_answer(std::string_view output);
 std::string error_answer(std::string_view error);
+std::string stream_answer(bool follow);
 // The answer in one line (without its '\n'), or nothing when it is garbled.
 std::optional<Answer> parse_answer(std::string_view line);
 

@@ -33,11 +33,18 @@ UniqueFd connect_socket(const std::string& path, int& error, std::string& why) {
     why = std::string("cannot make a socket: ") + std::strerror(error);
     return {};
   }
+  // A listener whose queue is full (a simulator out of descriptors, say) would keep connect
+  // waiting; the send time-out bounds that wait.
+  timeval limit{kConnectSeconds, 0};
+  setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     error = errno;
-    why = std::strerror(error);
+    why = error == EAGAIN ? "it took no connection within " + std::to_string(kConnectSeconds) + " s"
+                          : std::strerror(error);
     return {};
   }
+  timeval none{0, 0};
+  setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
   error = 0;
   return fd;
 }

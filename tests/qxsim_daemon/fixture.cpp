@@ -128,7 +128,14 @@ nlohmann::json Daemon::control(const std::string& command, const std::vector<std
   Client client(socket_);
   if (!client.connected()) return "not connected";
   client.send(nlohmann::json{{"command", command}, {"args", args}}.dump() + "\n");
-  return client.answer();
+  nlohmann::json answer = client.answer();
+  // A streamed answer (a trace) is its text after the first line, until the connection closes.
+  if (answer.is_object() && answer.value("stream", false)) {
+    std::string text;
+    if (!client.closed(&text)) return "stream not closed";
+    answer = done(text);
+  }
+  return answer;
 }
 
 Client Daemon::line_client() {
