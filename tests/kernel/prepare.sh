@@ -20,13 +20,15 @@ command -v qemu-system-x86_64 >/dev/null || skip "no qemu-system-x86_64 (apt-get
   skip "no static /bin/busybox (apt-get install busybox-static)"
 command -v cpio >/dev/null || skip "no cpio (apt-get install cpio)"
 
-# The newest packaged kernel that has its headers and source there too.
+# The newest packaged kernel with the drivers the tests need, and its headers and source.
 release=""
 for image in $(ls -v /boot/vmlinuz-*-amd64 2>/dev/null | tac); do
   r=${image#/boot/vmlinuz-}
   series=$(echo "$r" | cut -d. -f1,2)
-  if [ -r "$image" ] && [ -d "/lib/modules/$r/kernel" ] && [ -f "/usr/src/linux-headers-$r/Makefile" ] &&
-    [ -f "/usr/src/linux-source-$series.tar.xz" ]; then
+  # The i8042 driver and atkbd built in, serio_raw a module (a cloud kernel has no 8042).
+  if [ -r "$image" ] && grep -q '^CONFIG_SERIO_I8042=y' "/boot/config-$r" 2>/dev/null &&
+    grep -q '^CONFIG_KEYBOARD_ATKBD=y' "/boot/config-$r" && grep -q '^CONFIG_SERIO_RAW=m' "/boot/config-$r" &&
+    [ -f "/usr/src/linux-headers-$r/Makefile" ] && [ -f "/usr/src/linux-source-$series.tar.xz" ]; then
     release=$r
     break
   fi
