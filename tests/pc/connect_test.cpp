@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pc/line.h"
+#include "pc/serio_line.h"
 #include "tests/support/case_name.h"
 
 namespace {
@@ -34,15 +35,24 @@ struct MissingCase {
 
 class MissingLine : public testing::TestWithParam<MissingCase> {};
 
-TEST_P(MissingLine, SaysWhatToDo) { EXPECT_EQ(told_for(GetParam().line), GetParam().told); }
+// What to do about a missing node depends on the serio ports this machine has; kAdvice stands for
+// it (the advice itself is tested against a fake sysfs).
+constexpr const char* kAdvice = "<advice>";
+
+TEST_P(MissingLine, SaysWhatToDo) {
+  std::string told = GetParam().told;
+  if (auto at = told.find(kAdvice); at != std::string::npos)
+    told.replace(at, std::strlen(kAdvice), pc::missing_node_advice(pc::SerioSysfs()));
+  EXPECT_EQ(told_for(GetParam().line), told);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, MissingLine,
     testing::Values(
-        MissingCase{"/dev/serio_raw_missing",
-                    "qxio: cannot open /dev/serio_raw_missing: No such file or directory; bind "
-                    "serio_raw to the keyboard port first (see the README); going on with nothing "
-                    "on the line\n"},
+        MissingCase{
+            "/dev/serio_raw_missing",
+            "qxio: cannot open /dev/serio_raw_missing: No such file or directory; <advice>; "
+            "going on with nothing on the line\n"},
         MissingCase{"/tmp/qx-no-such-folder/line",
                     "qxio: no QX simulator is listening on /tmp/qx-no-such-folder/line (start one "
                     "with: qxsim start --socket /tmp/qx-no-such-folder/line); going on with "
