@@ -12,6 +12,7 @@
 #include "qxsim/client.h"
 #include "qxsim/control.h"
 #include "qxsim/help.h"
+#include "qxsim/panel.h"
 #include "qxsim/server.h"
 #include "wire/paths.h"
 
@@ -209,6 +210,14 @@ int cli_main(int argc, char* argv[]) {
                  "with --userio: a port of type 06, whose codes the 8042 translates to set 1, "
                  "instead of 01 (direct mode)")
       ->needs(userio);
+  std::string panel_socket;
+  CLI::App* panel_command =
+      app.add_subcommand("panel", "Show the QX's front panel, full screen, as it runs; q quits.");
+  panel_command->add_option("--socket", panel_socket, kSocketHelp)->type_name("PATH");
+  panel_command->footer(
+      "Shows the model and firmware, COM STAT and its mode, the AUX pins, the keyboard's LEDs,\n"
+      "every input, the faults that are on and the latest line traffic, redrawn as they change.\n"
+      "Type an input's number and Enter to turn it on or off; q quits.\n");
   CLI::App* start_command = add_serving(
       app, "start", "Run the simulator in the background; returns once it listens.", serving);
 
@@ -266,6 +275,7 @@ int cli_main(int argc, char* argv[]) {
 
   if (serve_command->parsed()) return serve(serve_options(serving, true), [] {});
   if (start_command->parsed()) return start_in_background(serve_options(serving, false));
+  if (panel_command->parsed()) return run_panel(socket_path(panel_socket));
   for (const Parsed& parsed : controls) {
     if (!parsed.app->parsed()) continue;
     std::vector<std::string> words;

@@ -59,30 +59,63 @@ int stream(int fd, std::string text, bool follow, const std::string& socket_path
 
 }  // namespace
 
+wire::UniqueFd connect_simulator(const std::string& socket_path, std::string& why) {
+  int error = 0;
+  wire::UniqueFd fd = wire::connect_socket(socket_path, error, why);
+  if (fd) return fd;
+  if (error == ENOENT || error == ECONNREFUSED)
+    why = "no simulator is listening on " + socket_path + " (qxsim start runs one)";
+  else if (error != ENAMETOOLONG)
+    why = "cannot reach the simulator on " + socket_path + ": " + why;
+  return fd;
+}
+
+namespace {
+
+// Sends the command on `fd` and reads up to the end of the answer's first line, which it returns;
+// `text` keeps what came, `read` how the reading stands. Nothing, with `why` set, when there is no
+// answer.
+std::optional<wire::Answer> first_answer(int fd, std::string_view command,
+                                         const std::vector<std::string>& args,
+                                         const std::string& socket_path, std::string& text,
+                                         Read& read, std::string& why) {
+  read = Read::more;
+  if (wire::send_all(fd, wire::command_request(command, args))) {
+    while (read == Read::more && text.find('\n') == std::string::npos)
+      read = read_some(fd, text, kAnswerMs);
+  }
+  std::size_t end = text.find('\n');
+  if (end == std::string::npos) {
+    why = "the simulator on " + socket_path + " did not answer within " +
+          std::to_string(kAnswerMs / 1000) + " s";
+    return std::nullopt;
+  }
+  auto reply = wire::parse_answer(std::string_view(text).substr(0, end));
+  if (!reply) why = "the simulator on " + socket_path + " answered garbage";
+  return reply;
+}
+
+}  // namespace
+
+std::optional<wire::Answer> ask(const std::string& socket_path, std::string_view command,
+                                const std::vector<std::string>& args, std::string& why) {
+  wire::UniqueFd fd = connect_simulator(socket_path, why);
+  if (!fd) return std::nullopt;
+  std::string text;
+  Read read;
+  return first_answer(fd.get(), command, args, socket_path, text, read, why);
+}
+
 int run_remote(const std::string& socket_path, std::string_view command,
                const std::vector<std::string>& args) {
-  int error = 0;
   std::string why;
-  wire::UniqueFd fd = wire::connect_socket(socket_path, error, why);
-  if (!fd) {
-    if (error == ENOENT || error == ECONNREFUSED)
-      return fail("no simulator is listening on " + socket_path + " (qxsim start runs one)");
-    if (error == ENAMETOOLONG) return fail(why);
-    return fail("cannot reach the simulator on " + socket_path + ": " + why);
-  }
-
+  wire::UniqueFd fd = connect_simulator(socket_path, why);
+  if (!fd) return fail(why);
   std::string answer;
-  Read read = Read::more;
-  if (wire::send_all(fd.get(), wire::command_request(command, args))) {
-    while (read == Read::more && answer.find('\n') == std::string::npos)
-      read = read_some(fd.get(), answer, kAnswerMs);
-  }
+  Read read;
+  auto reply = first_answer(fd.get(), command, args, socket_path, answer, read, why);
+  if (!reply) return fail(why);
   std::size_t end = answer.find('\n');
-  if (end == std::string::npos)
-    return fail("the simulator on " + socket_path + " did not answer within " +
-                std::to_string(kAnswerMs / 1000) + " s");
-  auto reply = wire::parse_answer(std::string_view(answer).substr(0, end));
-  if (!reply) return fail("the simulator on " + socket_path + " answered garbage");
   if (!reply->ok) return fail(reply->error);
   if (reply->stream) return stream(fd.get(), answer.substr(end + 1), reply->follow, socket_path);
   // The simulator closes the connection after its answer (after it is gone, for stop).

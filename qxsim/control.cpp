@@ -200,19 +200,10 @@ std::string key_code(uint8_t code) {
 std::string status_text(const Status& status) {
   std::string text = "model: " + std::to_string(status.model) + " inputs\n";
   text += "firmware: " + status.firmware + "\n";
-  std::string mode;
-  for (const auto& bit : kComStatBits) {
-    if ((status.com_stat & bit.mask) == 0) continue;
-    mode += (mode.empty() ? "" : ", ") + std::string(bit.name) + ": " + std::string(bit.effect);
-  }
-  text += "COM STAT: " + hex2(status.com_stat) + " (" +
-          (mode.empty() ? "key codes passed through" : mode) + ")\n";
-  text += std::string("AUX1: ") + (status.aux1_high ? "high" : "low") + "\n";
-  text += std::string("AUX2: ") + (status.aux2_hi_z ? "high impedance" : "low") + "\n";
-  std::string leds;
-  for (const auto& led : kLeds)
-    if (status.leds & led.mask) leds += (leds.empty() ? "" : " ") + std::string(led.name);
-  text += "LEDs: " + (leds.empty() ? std::string("off") : leds) + "\n";
+  text += "COM STAT: " + hex2(status.com_stat) + " (" + com_stat_mode(status.com_stat) + ")\n";
+  text += "AUX1: " + aux1_level(status) + "\n";
+  text += "AUX2: " + aux2_level(status) + "\n";
+  text += "LEDs: " + led_names(status.leds) + "\n";
   std::string inputs;
   for (int n : status.active_inputs) inputs += (inputs.empty() ? "" : " ") + std::to_string(n);
   text += "active inputs: " + (inputs.empty() ? std::string("none") : inputs) + "\n";
@@ -280,6 +271,26 @@ struct Runner {
 };
 
 }  // namespace
+
+std::string com_stat_mode(uint8_t com_stat) {
+  std::string mode;
+  for (const auto& bit : kComStatBits) {
+    if ((com_stat & bit.mask) == 0) continue;
+    mode += (mode.empty() ? "" : ", ") + std::string(bit.name) + ": " + std::string(bit.effect);
+  }
+  return mode.empty() ? "key codes passed through" : mode;
+}
+
+std::string aux1_level(const Status& status) { return status.aux1_high ? "high" : "low"; }
+
+std::string aux2_level(const Status& status) { return status.aux2_hi_z ? "high impedance" : "low"; }
+
+std::string led_names(uint8_t leds) {
+  std::string names;
+  for (const auto& led : kLeds)
+    if (leds & led.mask) names += (names.empty() ? "" : " ") + std::string(led.name);
+  return names.empty() ? "off" : names;
+}
 
 std::variant<Command, std::string> parse(std::string_view name, const Args& args) {
   for (const auto& entry : kCommands) {

@@ -72,6 +72,12 @@ Outcome execute(Device& device, const Command& command, Micros now);
 // The key an EEPROM key code stands for (bit 7 set: the key's code follows an E0 prefix), or none.
 const ps2::Key* eeprom_key(uint8_t code);
 
+// Pieces of `qxsim status`, which qxsim panel shows too.
+std::string com_stat_mode(uint8_t com_stat);   // "key codes passed through", "HEXALL: ..."
+std::string aux1_level(const Status& status);  // "low", "high"
+std::string aux2_level(const Status& status);  // "low", "high impedance"
+std::string led_names(uint8_t leds);           // "Num Caps Scroll", "off"
+
 // The QX's trace as `qxsim trace` prints it: "> AD RAM write", "* reset".
 std::string format_trace(std::span<const TraceLine> trace);
 // The first line `trace` shows of the device's trace (as numbered by Device::trace_begin).

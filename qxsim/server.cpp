@@ -17,6 +17,7 @@
 #include "qxsim/control.h"
 #include "qxsim/listener.h"
 #include "qxsim/userio_port.h"
+#include "qxsim/view.h"
 #include "wire/contract.h"
 #include "wire/paths.h"
 #include "wire/socket.h"
@@ -47,6 +48,10 @@ constexpr Micros kHeartbeat = std::chrono::milliseconds(200);
 constexpr Micros kOversleep = std::chrono::milliseconds(50);
 // Out of descriptors with nobody to make room: the listener rests this long rather than spin.
 constexpr Micros kListenerRest = std::chrono::milliseconds(100);
+// Watchers get a view of the QX at most this often: as often as a person can follow a screen.
+constexpr Micros kViewInterval = std::chrono::milliseconds(50);
+// The lines of traffic a view carries: more than a screen shows.
+constexpr std::size_t kViewTraceLines = 200;
 
 class Server {
  public:
@@ -59,7 +64,7 @@ class Server {
   void run();
 
  private:
-  enum class Kind { request, line, trace, answered };
+  enum class Kind { request, line, trace, watch, answered };
   struct Client {
     UniqueFd fd;
     Kind kind = Kind::request;
@@ -81,6 +86,8 @@ class Server {
   void deliver_due();
   void read_port();
   void feed_traces();
+  // Sends watchers the QX's view when it has changed and the last one is old enough.
+  void publish();
   void accept_clients();
   bool make_room();
   void expire_waiting();
@@ -104,6 +111,8 @@ class Server {
   UserioPort* port_;        // the kernel port that holds it for good, if any
   std::vector<uint8_t> from_port_;
   bool stopping_ = false;
+  bool changed_ = false;  // since watchers were last sent a view
+  std::optional<Micros> last_view_;
 };
 
 // Answers a connection it lets go, if it can take the answer at once.
@@ -115,6 +124,10 @@ void refuse(int fd, const std::string& why) {
 Micros Server::sleep_time() const {
   Micros sleep = kHeartbeat;
   if (std::optional<Micros> due = device_.next_due()) sleep = std::min(sleep, *due - now());
+  // A change waits for the next view a watcher may have.
+  if (changed_ && last_view_ &&
+      std::ranges::any_of(clients_, [](const Client& c) { return c.kind == Kind::watch; }))
+    sleep = std::min(sleep, *last_view_ + kViewInterval - steady());
   return std::max(Micros{0}, sleep);
 }
 
@@ -124,6 +137,7 @@ void Server::run() {
     deliver_due();
     expire_waiting();
     feed_traces();
+    publish();
     fds.clear();
     // A resting listener is left out (fd -1), so that a full backlog does not wake every pass.
     bool resting = steady() < listener_rests_until_;
@@ -176,6 +190,7 @@ void Server::run() {
 
 void Server::deliver_due() {
   std::vector<uint8_t> bytes = device_.take_due(now());
+  if (!bytes.empty()) changed_ = true;
   if (port_ != nullptr) {
     if (!bytes.empty() && !port_->send(bytes)) {
       std::fprintf(stderr, "qxsim: the port %s took no more: %s\n", port_->port().c_str(),
@@ -197,6 +212,7 @@ void Server::deliver_due() {
 void Server::read_port() {
   from_port_.clear();
   bool ok = port_->receive(from_port_);
+  if (!from_port_.empty()) changed_ = true;
   for (uint8_t byte : from_port_) device_.receive(byte, now());
   if (!ok) {
     std::fprintf(stderr, "qxsim: reading the port %s: %s\n", port_->port().c_str(),
@@ -221,6 +237,31 @@ void Server::feed_traces() {
     }
     if (!client.follow && client.trace_line == device_.trace_end()) client.kind = Kind::answered;
   }
+}
+
+void Server::publish() {
+  if (!changed_) return;
+  Micros at = steady();
+  if (last_view_ && at - *last_view_ < kViewInterval) return;
+  std::string line;
+  bool waiting = false;
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    auto next = std::next(it);
+    if (it->kind == Kind::watch) {
+      // One that has not taken the last view yet gets a later one instead.
+      if (!it->out.empty()) {
+        waiting = true;
+      } else {
+        if (line.empty()) line = view_line(view_of(device_, kViewTraceLines));
+        it->out = line;
+        if (!flush(*it)) drop(it);
+      }
+    }
+    it = next;
+  }
+  if (line.empty() && !waiting) return;  // nobody watches: nothing to send
+  changed_ = waiting;
+  last_view_ = at;
 }
 
 void Server::accept_clients() {
@@ -284,7 +325,8 @@ bool Server::read_from(Client& client) {
     ssize_t n = recv(client.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
     if (n == 0) return false;
     if (n < 0) return errno == EAGAIN || errno == EINTR;
-    if (client.kind == Kind::answered || client.kind == Kind::trace) continue;  // asks no more
+    if (client.kind == Kind::answered || client.kind == Kind::trace || client.kind == Kind::watch)
+      continue;  // asks no more
     client.in.append(buffer, static_cast<std::size_t>(n));
     if (client.kind == Kind::request && !take_request(client)) return false;
     if (client.kind == Kind::line && !take_frames(client)) return false;
@@ -310,6 +352,12 @@ bool Server::take_request(Client& client) {
     return flush(client);
   }
 
+  if (request->watch) {
+    client.out = wire::line_held_answer() + view_line(view_of(device_, kViewTraceLines));
+    client.kind = Kind::watch;
+    return flush(client);
+  }
+
   auto parsed = control::parse(request->command, request->args);
   client.kind = Kind::answered;
   if (auto* why = std::get_if<std::string>(&parsed)) {
@@ -323,6 +371,7 @@ bool Server::take_request(Client& client) {
   } else {
     const auto& command = std::get<control::Command>(parsed);
     control::Outcome outcome = control::execute(device_, command, now());
+    changed_ = true;
     client.out =
         outcome.ok ? wire::output_answer(outcome.output) : wire::error_answer(outcome.error);
     if (std::holds_alternative<control::Stop>(command)) stopping_ = true;
@@ -334,6 +383,7 @@ bool Server::take_frames(Client& client) {
   bool hung_up = false;
   bool known = wire::take_frames(client.in, [&](char kind, std::span<const uint8_t> bytes) {
     if (hung_up) return;
+    changed_ = true;
     if (kind == wire::kFramePc) {
       for (uint8_t byte : bytes) {
         if (device_.faults().hang_up) {

@@ -17,6 +17,8 @@ std::string as_line(const json& message) {
 
 std::string line_request() { return as_line({{"line", true}}); }
 
+std::string watch_request() { return as_line({{"watch", true}}); }
+
 std::string command_request(std::string_view command, const std::vector<std::string>& args) {
   return as_line({{"command", command}, {"args", args}});
 }
@@ -28,6 +30,11 @@ std::optional<Request> parse_request(std::string_view line) {
   if (request.contains("line")) {
     if (request["line"] != true) return std::nullopt;
     parsed.line = true;
+    return parsed;
+  }
+  if (request.contains("watch")) {
+    if (request["watch"] != true) return std::nullopt;
+    parsed.watch = true;
     return parsed;
   }
   const json& name = request.value("command", json());

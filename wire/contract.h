@@ -2,12 +2,15 @@
 //
 // A client connects and sends one line of JSON:
 //   {"line": true}                                 to hold the keyboard line, or
-//   {"command": "peek", "args": ["29", "2"]}       to run one control command.
+//   {"command": "peek", "args": ["29", "2"]}       to run one control command, or
+//   {"watch": true}                                to watch the QX (qxsim panel).
 // The server answers one line of JSON, {"ok": true} or {"ok": false, "error": "..."}; a control
 // answer also carries "output", the text the command prints, and the connection then closes. A
 // trace, which may be of any size, is answered {"ok": true, "stream": true, "follow": ...} and
 // its text follows as it is, until the connection closes (never, while following).
 // Only one client holds the line at a time; another is answered {"ok": false, "error": "busy"}.
+// A watcher is answered {"ok": true} and then sent one line of JSON, a view of the QX (see
+// qxsim/view.h), at once and again whenever the QX has changed, a few times a second at most.
 //
 // On a held line the client sends frames of [kind][length][bytes]:
 //   kind 'P': bytes the PC puts on the line, one frame per byte, as the 8042 sends them;
@@ -35,12 +38,14 @@ inline constexpr std::size_t kFrameMax = 255;
 // ---- Handshake: one request line, one answer line.
 
 struct Request {
-  bool line = false;  // asks to hold the line; else a control command
+  bool line = false;   // asks to hold the line
+  bool watch = false;  // asks to watch; else a control command
   std::string command;
   std::vector<std::string> args;
 };
 
 std::string line_request();
+std::string watch_request();
 std::string command_request(std::string_view command, const std::vector<std::string>& args);
 // The request in one line (without its '\n'), or nothing when it is not one.
 std::optional<Request> parse_request(std::string_view line);

@@ -22,6 +22,11 @@ TEST(Handshake, RequestsAreOneLineEachAndReadBack) {
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->line);
 
+  auto watch = wire::parse_request(without_newline(wire::watch_request()));
+  ASSERT_TRUE(watch);
+  EXPECT_TRUE(watch->watch);
+  EXPECT_FALSE(watch->line);
+
   auto command = wire::parse_request(without_newline(wire::command_request("peek", {"29", "2"})));
   ASSERT_TRUE(command);
   EXPECT_FALSE(command->line);
@@ -39,7 +44,7 @@ TEST(Handshake, ArgumentsThatAreNoTextStillMakeAValidRequest) {
 
 TEST(Handshake, MalformedRequestsAreRefused) {
   for (const char* bad :
-       {"", "garbage", "[]", R"({"line": false})", R"({"line": 1})", R"({"command": 5})",
+       {"", "garbage", "[]", R"({"line": false})", R"({"line": 1})", R"({"watch": 1})", R"({"command": 5})",
         R"({"command": "peek", "args": "29"})", R"({"command": "peek", "args": [29]})", R"({})"})
     EXPECT_FALSE(wire::parse_request(bad)) << bad;
 }

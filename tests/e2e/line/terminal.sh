@@ -1,5 +1,5 @@
 # Sourced by the cases: a terminal of its own, in tmux, for a program to run in as the user's.
-source "$CASE_DIR/../wait_for.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 export TERM=xterm
 terminal() { tmux -L "qx-e2e-$$" "$@"; }
 terminal new-session -d -x 100 -y 30 -e "PATH=$PATH" -e "QX_LINE=$QX_LINE" "bash --norc --noprofile"
