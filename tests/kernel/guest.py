@@ -6,7 +6,8 @@
   guest.py WORK userio       the QX model behind a userio port (qxsim serve --userio)
 
 The serial console is the guest's shell and the programs' terminal; keys on QEMU's keyboard are
-pressed through its monitor, and QEMU's trace shows every byte on the keyboard line. Each case
+pressed through its monitor, and QEMU's trace shows every byte on the keyboard line and the
+keyboard's LEDs. Each case
 prints one line, ok or FAILED with what differed; the exit code is 0 when every case passed.
 """
 
@@ -35,7 +36,8 @@ class Guest:
                    "-kernel", os.path.join(work, "vmlinuz"), "-initrd", os.path.join(work, "initrd.gz"),
                    "-append", append, "-serial", "stdio",
                    "-monitor", f"unix:{monitor},server=on,wait=off", "-D", self.trace,
-                   "-trace", "ps2_write_keyboard", "-trace", "pckbd_kbd_read_data"]
+                   "-trace", "ps2_write_keyboard", "-trace", "pckbd_kbd_read_data",
+                   "-trace", "ps2_set_ledstate"]
         self.log = open(os.path.join(work, f"serial-{mode}.log"), "w")
         self.qemu = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=self.log, bufsize=0)
@@ -83,6 +85,12 @@ class Guest:
         time.sleep(0.3)
         return os.path.getsize(self.trace) if os.path.exists(self.trace) else 0
 
+    def leds(self):
+        """QEMU's keyboard LEDs as the PC last set them (ED and its operand)."""
+        states = [args for event, args in self.trace_events(0, self.trace_size())
+                  if event == "ps2_set_ledstate"]
+        return int(states[-1].split("ledstate")[1]) if states else None
+
     def trace_events(self, begin, end):
         with open(self.trace, errors="replace") as f:
             f.seek(begin)
@@ -109,22 +117,21 @@ class Cases:
         self.failed += bool(problems)
 
     def run(self, name, command, answers=(), rc=0, shows=(), timeout=120):
-        """Runs `command` in the guest; `answers` are (prompt, keys, via): once the prompt is
-        shown, each key is pressed on QEMU's keyboard ("keyboard") or typed on the console
-        ("console"). Gives (problems, output)."""
+        """Runs `command` in the guest; `answers` are (prompt, key): once the prompt is shown, the
+        key (or the one a function of the guest gives then) is pressed on QEMU's keyboard. Gives
+        (problems, output)."""
         g = self.guest
         g.type(f"\nrun {name} {command}\n")
         problems = []
         if not g.expect(rf"@@BEGIN {re.escape(name)}\n", 30):
             return [f"the guest did not start {command}"], ""
         start = g.seen
-        for prompt, keys, via in answers:
+        for prompt, key in answers:
             if not g.expect(re.escape(prompt), timeout):
                 problems.append(f"no prompt {prompt!r}")
                 break
-            for key in keys:
-                time.sleep(0.3)  # a person reads the prompt first
-                g.press(key) if via == "keyboard" else g.type(key)
+            time.sleep(0.3)  # a person reads the prompt first
+            g.press(key(g) if callable(key) else key)
         end = g.expect(rf"\n@@END {re.escape(name)} rc=(\d+)\n", timeout)
         if not end:
             return problems + ["it did not end"], g.out[start:]
@@ -142,6 +149,11 @@ class Cases:
         return found.group(1) if found else "none"
 
 
+def leds_answer(wanted):
+    """The honest user's answer to "are all the LEDs on (off)": y when QEMU's are as asked."""
+    return lambda guest: "y" if guest.leds() == wanted else "n"
+
+
 def i8042(cases, mode):
     port_type = "06" if mode == "translated" else "01"
     notice = f"on serio0 (i8042 KBD port), {mode} mode (id/type {port_type})"
@@ -151,12 +163,12 @@ def i8042(cases, mode):
 
     problems, _ = cases.run(
         "linktest", f"{line} linktest",
-        [("Press any key to continue.", " ", "keyboard"), ("leds are on", "y", "keyboard"),
-         ("leds are off", "y", "keyboard"), ("Press any key to end the test.", " ", "keyboard")],
+        [("Press any key to continue.", " "), ("leds are on", leds_answer(7)),
+         ("leds are off", leds_answer(0)), ("Press any key to end the test.", " ")],
         shows=[VERDICT_0, notice])
     cases.report(f"{mode}: linktest answered on QEMU's keyboard gives verdict 0", problems)
 
-    problems, _ = cases.run("memview", f"{line} memview", [("Press any key to exit", "a", "keyboard")],
+    problems, _ = cases.run("memview", f"{line} memview", [("Press any key to exit", "a")],
                             rc=1, shows=[notice])
     cases.report(f"{mode}: a key on QEMU's keyboard ends memview against a plain keyboard", problems)
 
@@ -171,6 +183,12 @@ def i8042(cases, mode):
 
     if mode != "translated":
         return
+    problems, _ = cases.run(
+        "override", f"{line} QX_SERIO_TRANSLATED=0 mempoke 29 50",
+        shows=["warning: QX_SERIO_TRANSLATED=0 asks for direct mode, but the kernel has serio0 "
+               "(i8042 KBD port) in translated mode (id/type 06)"])
+    cases.report("a mode variable that the kernel contradicts is warned about", problems)
+
     # serio_raw numbers its nodes anew at every bind.
     cases.bind("serio0", "atkbd")
     moved = cases.bind("serio0", "serio_raw")
