@@ -4,8 +4,9 @@
 //   a char device    a real QX through serio_raw, in the mode the kernel gives its port
 //                    (QX_SERIO_TRANSLATED overrides it);
 //   none             nothing on the line.
-// Whatever goes wrong is told in one line on standard error, and the program then runs with nothing
-// on the line: its own time-outs and messages tell the rest.
+// A line that cannot be had (missing, not accessible, busy, or no line at all) is told in one line
+// on standard error, with the line, the reason and what to do; the program then ends with 69
+// before it sends anything.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,12 +14,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "pc/console.h"
 #include "pc/line.h"
 #include "pc/serio_line.h"
 #include "pc/socket_line.h"
@@ -30,19 +34,37 @@ namespace pc {
 
 namespace {
 
-std::unique_ptr<Line> nothing(const std::string& why) {
-  std::fprintf(stderr, "qxio: %s; going on with nothing on the line\n", why.c_str());
-  return std::make_unique<NoLine>();
+// How long a simulator that is starting up (its socket not there yet, or not listening yet) is
+// waited for.
+constexpr auto kStartingWait = std::chrono::milliseconds(1500);
+constexpr auto kRetryPause = std::chrono::milliseconds(50);
+
+const char* kWhatLines = "set QX_LINE to a qxsim socket, a /dev/serio_rawN node or none";
+
+std::unique_ptr<Line> unavailable(const std::string& why) {
+  notice(why);
+  return nullptr;
 }
 
-std::unique_ptr<Line> simulator(const std::string& path, SocketLine::Outcome& outcome) {
-  std::string why;
-  auto line = SocketLine::open(path, outcome, why);
-  if (line) return line;
-  if (outcome == SocketLine::Outcome::busy)
-    return nothing("the QX line " + path + " is busy: another program holds it");
-  if (outcome == SocketLine::Outcome::nobody_listening) return nullptr;
-  return nothing("cannot use the QX simulator on " + path + ": " + why);
+// The simulator listening on `path`, waited for briefly while it is starting.
+std::unique_ptr<Line> simulator(const std::string& path) {
+  const auto give_up = std::chrono::steady_clock::now() + kStartingWait;
+  for (;;) {
+    SocketLine::Outcome outcome;
+    std::string why;
+    if (auto line = SocketLine::open(path, outcome, why)) return line;
+    if (outcome == SocketLine::Outcome::busy)
+      return unavailable("the QX line " + path +
+                         " is busy: another program holds it; wait until it ends, or start "
+                         "another simulator with: qxsim start --socket PATH");
+    if (outcome != SocketLine::Outcome::nobody_listening)
+      return unavailable("cannot use the QX simulator on " + path + ": " + why +
+                         "; start one of your own with: qxsim start --socket PATH");
+    if (std::chrono::steady_clock::now() >= give_up)
+      return unavailable("no QX simulator is listening on " + path +
+                         "; start one with: qxsim start --socket " + path);
+    std::this_thread::sleep_for(kRetryPause);
+  }
 }
 
 // Runs `qxsim start --socket PATH`, the qxsim installed beside this program.
@@ -52,7 +74,7 @@ bool start_simulator(const std::string& socket_path, std::string& why) {
   auto qxsim = (error ? std::filesystem::path() : self.parent_path()) / "qxsim";
   if (!std::filesystem::exists(qxsim)) {
     why = "no QX simulator is running on " + socket_path +
-          " and there is no qxsim beside this program";
+          " and there is no qxsim beside this program; set QX_LINE to a real QX's node or none";
     return false;
   }
   std::string program = qxsim.string();
@@ -74,7 +96,7 @@ bool start_simulator(const std::string& socket_path, std::string& why) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    why = "could not start the QX simulator on " + socket_path;
+    why = "could not start the QX simulator on " + socket_path + " (qxsim start said why)";
     return false;
   }
   return true;
@@ -83,12 +105,30 @@ bool start_simulator(const std::string& socket_path, std::string& why) {
 std::unique_ptr<Line> default_simulator() {
   std::string path = wire::default_socket_path();
   SocketLine::Outcome outcome;
-  if (auto line = simulator(path, outcome)) return line;
   std::string why;
-  if (!start_simulator(path, why)) return nothing(why);
-  std::fprintf(stderr, "qxio: started a QX simulator on %s (qxsim stop ends it)\n", path.c_str());
-  if (auto line = simulator(path, outcome)) return line;
-  return nothing("the QX simulator started on " + path + " does not answer");
+  if (auto line = SocketLine::open(path, outcome, why)) return line;
+  if (outcome == SocketLine::Outcome::nobody_listening) {
+    if (!start_simulator(path, why)) return unavailable(why);
+    notice("started a QX simulator on " + path + " (qxsim stop ends it)");
+  }
+  return simulator(path);
+}
+
+std::unique_ptr<Line> serio_raw(const std::string& path) {
+  std::string why, notice_text;
+  auto line =
+      SerioLine::open(path, SerioSysfs(), std::getenv("QX_SERIO_TRANSLATED"), why, notice_text);
+  if (!line) return unavailable(why);
+  std::fprintf(stderr, "%s\n", notice_text.c_str());
+  return line;
+}
+
+const char* kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISBLK(mode)) return "a block device";
+  return "no socket nor device";
 }
 
 }  // namespace
@@ -102,26 +142,23 @@ std::unique_ptr<Line> connect_line() {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     int error = errno;
+    if (error != ENOENT)
+      return unavailable("cannot use the QX line " + path + ": " + std::strerror(error) +
+                         "; check the path, or " + kWhatLines);
     // A node missing under /dev is mostly a port not yet bound to serio_raw, and a missing socket
-    // a simulator not yet started: the messages of those two say what to do.
-    if (error != ENOENT) return nothing("QX_LINE=" + path + ": " + std::strerror(error));
-    info.st_mode = path.starts_with("/dev/") ? S_IFCHR : S_IFSOCK;
+    // a simulator not yet started (or starting): the messages of those two say what to do.
+    return path.starts_with("/dev/") ? serio_raw(path) : simulator(path);
   }
+  if (S_ISSOCK(info.st_mode)) return simulator(path);
   if (S_ISCHR(info.st_mode)) {
-    std::string why, notice;
-    auto line =
-        SerioLine::open(path, SerioSysfs(), std::getenv("QX_SERIO_TRANSLATED"), why, notice);
-    if (!line) return nothing(why);
-    std::fprintf(stderr, "%s\n", notice.c_str());
-    return line;
+    // Reading a device that is no line (/dev/zero) would take its endless bytes for the QX's.
+    if (!SerioSysfs().is_serio_raw_device(info.st_rdev).value_or(true))
+      return unavailable("the QX line " + path + " is a character device but no serio_raw node; " +
+                         kWhatLines);
+    return serio_raw(path);
   }
-  if (S_ISSOCK(info.st_mode)) {
-    SocketLine::Outcome outcome;
-    if (auto line = simulator(path, outcome)) return line;
-    return nothing("no QX simulator is listening on " + path +
-                   " (start one with: qxsim start --socket " + path + ")");
-  }
-  return nothing("QX_LINE=" + path + " is neither a socket nor a character device");
+  return unavailable("the QX line " + path + " is " + kind_of(info.st_mode) + ", not a line; " +
+                     kWhatLines);
 }
 
 }  // namespace pc

@@ -15,11 +15,15 @@ DescriptorLine::~DescriptorLine() {
 }
 
 void DescriptorLine::receive(std::vector<uint8_t>& out) {
-  while (fd_ >= 0) {
+  // Bounded per poll: a far end that never stops sending cannot hold the program in here, nor fill
+  // its memory. What is left is taken at the next poll.
+  constexpr std::size_t kMostPerPoll = 4096;
+  for (std::size_t taken = 0; fd_ >= 0 && taken < kMostPerPoll;) {
     uint8_t buffer[512];
     ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n > 0) {
       out.insert(out.end(), buffer, buffer + n);
+      taken += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -33,8 +33,8 @@ class NoLine final : public Line {
   void receive(std::vector<uint8_t>&) override {}
 };
 
-// The line chosen by QX_LINE (see connect.cpp). Problems are told in one line on standard error,
-// and the program then runs with nothing on the line.
+// The line chosen by QX_LINE (see connect.cpp); nothing when it cannot be had, which has then been
+// told in one line on standard error.
 std::unique_ptr<Line> connect_line();
 
 }  // namespace pc

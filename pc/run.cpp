@@ -49,6 +49,8 @@ int run_program(int argc, char* argv[], Program program, const Restore& restore)
   SystemClock clock;
   TerminalConsole console;
   auto line = connect_line();
+  // EX_UNAVAILABLE: nothing has been sent, the terminal not touched.
+  if (!line) return 69;
   static const std::string at_once = left_note(restore);
   catch_interrupts(UserKeys::restore_terminal, at_once.c_str());
   Ending ending;

@@ -1,5 +1,7 @@
 #include "pc/serio_sysfs.h"
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -81,6 +83,15 @@ std::optional<SerioPort> SerioSysfs::port(const std::string& name) const {
 std::string SerioSysfs::serio_raw_node_of(const std::string& port) const {
   auto found = entries(port_folder(port) / "misc", kSerioRaw);
   return found.empty() ? "" : "/dev/" + found.front().filename().string();
+}
+
+std::optional<bool> SerioSysfs::is_serio_raw_device(dev_t device) const {
+  const fs::path numbers = root_ / "dev" / "char";
+  std::error_code error;
+  if (!fs::is_directory(numbers, error)) return std::nullopt;
+  fs::path entry = fs::read_symlink(
+      numbers / (std::to_string(major(device)) + ":" + std::to_string(minor(device))), error);
+  return !error && entry.filename().string().starts_with(kSerioRaw);
 }
 
 fs::path SerioSysfs::port_folder(const std::string& name) const {

@@ -2,6 +2,8 @@
 // /sys on a running system; tests point it at a tree of their own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +38,9 @@ class SerioSysfs {
   std::optional<SerioPort> port(const std::string& name) const;
   // The node serio_raw made for a port bound to it, empty while there is none.
   std::string serio_raw_node_of(const std::string& port) const;
+  // Whether the character device numbered `device` is one of serio_raw's nodes; nothing when the
+  // kernel does not say (no sysfs).
+  std::optional<bool> is_serio_raw_device(dev_t device) const;
   // The port's folder, where its drvctl is written.
   std::filesystem::path port_folder(const std::string& name) const;
 

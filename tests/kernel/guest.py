@@ -193,7 +193,7 @@ def i8042(cases, mode):
     cases.bind("serio0", "atkbd")
     moved = cases.bind("serio0", "serio_raw")
     problems, _ = cases.run(
-        "old-node", f"env QX_LINE={node} mempoke 29 50",
+        "old-node", f"env QX_LINE={node} mempoke 29 50", rc=69,
         shows=[f"serio_raw's nodes are {moved} on serio0 (i8042 KBD port)"])
     if moved == node:
         problems.append(f"the node did not move from {node}")

@@ -1,11 +1,14 @@
-// Choosing the line from QX_LINE: what the user is told when it cannot be used.
+// Choosing the line from QX_LINE: a line that cannot be had is told in one line, with the line, the
+// reason and what to do, and no line is given (the program then ends with 69).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,30 +19,31 @@
 
 namespace {
 
-// Runs connect_line with QX_LINE set to `line` and gives what it said on standard error; the line
-// it gave must be one with nothing on it.
-std::string told_for(const std::string& line) {
+using namespace std::chrono_literals;
+
+// Runs connect_line with QX_LINE set to `line` and gives what it said on standard error.
+std::string told_for(const std::string& line, bool connects = false) {
   setenv("QX_LINE", line.c_str(), 1);
   testing::internal::CaptureStderr();
   auto connected = pc::connect_line();
   std::string told = testing::internal::GetCapturedStderr();
   unsetenv("QX_LINE");
-  EXPECT_EQ(connected->fd(), -1);
+  EXPECT_EQ(connected != nullptr, connects);
   return told;
 }
 
-struct MissingCase {
+struct UnavailableCase {
   const char* line;
   const char* told;
 };
 
-class MissingLine : public testing::TestWithParam<MissingCase> {};
+class Unavailable : public testing::TestWithParam<UnavailableCase> {};
 
 // What to do about a missing node depends on the serio ports this machine has; kAdvice stands for
 // it (the advice itself is tested against a fake sysfs).
 constexpr const char* kAdvice = "<advice>";
 
-TEST_P(MissingLine, SaysWhatToDo) {
+TEST_P(Unavailable, SaysWhyAndWhatToDoInOneLine) {
   std::string told = GetParam().told;
   if (auto at = told.find(kAdvice); at != std::string::npos)
     told.replace(at, std::strlen(kAdvice), pc::missing_node_advice(pc::SerioSysfs()));
@@ -47,62 +51,103 @@ TEST_P(MissingLine, SaysWhatToDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, MissingLine,
+    Lines, Unavailable,
     testing::Values(
-        MissingCase{
-            "/dev/serio_raw_missing",
-            "qxio: cannot open /dev/serio_raw_missing: No such file or directory; <advice>; "
-            "going on with nothing on the line\n"},
-        MissingCase{"/tmp/qx-no-such-folder/line",
-                    "qxio: no QX simulator is listening on /tmp/qx-no-such-folder/line (start one "
-                    "with: qxsim start --socket /tmp/qx-no-such-folder/line); going on with "
-                    "nothing on the line\n"}),
+        UnavailableCase{"/dev/serio_raw_missing",
+                        "pc_test: cannot open /dev/serio_raw_missing: No such file or directory; "
+                        "<advice>\n"},
+        UnavailableCase{"/tmp/qx-no-such-folder/line",
+                        "pc_test: no QX simulator is listening on /tmp/qx-no-such-folder/line; "
+                        "start one with: qxsim start --socket /tmp/qx-no-such-folder/line\n"},
+        UnavailableCase{"/etc/passwd",
+                        "pc_test: the QX line /etc/passwd is a regular file, not a line; set "
+                        "QX_LINE to a qxsim socket, a /dev/serio_rawN node or none\n"},
+        UnavailableCase{"/etc",
+                        "pc_test: the QX line /etc is a folder, not a line; set QX_LINE "
+                        "to a qxsim socket, a /dev/serio_rawN node or none\n"},
+        // Its endless bytes would be taken for the QX's.
+        UnavailableCase{"/dev/zero",
+                        "pc_test: the QX line /dev/zero is a character device but no serio_raw "
+                        "node; set QX_LINE to a qxsim socket, a /dev/serio_rawN node or none\n"}),
     [](const auto& info) { return qxtest::case_name(info.param.line); });
 
+class LineFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    char folder_template[] = "/tmp/qx-connect-XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    folder = folder_template;
+    path = folder + "/line";
+  }
+  void TearDown() override {
+    if (child > 0) {
+      kill(child, SIGTERM);
+      waitpid(child, nullptr, 0);
+    }
+    std::filesystem::remove_all(folder);
+  }
+
+  // A simulator stand-in on `path` that listens after `delay`, as user `uid`, and hands the line to
+  // whoever asks first. Returns once it listens, unless `delay` is not zero.
+  void serve(std::chrono::milliseconds delay, uid_t uid) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      signal(SIGPIPE, SIG_IGN);  // nobody may wait for its word that it listens
+      if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(1);
+      usleep(static_cast<useconds_t>(delay.count() * 1000));
+      int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strcpy(address.sun_path, path.c_str());
+      if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+          listen(listener, 1) != 0)
+        _exit(1);
+      (void)!write(ready[1], "R", 1);
+      int client = accept(listener, nullptr, nullptr);
+      (void)!write(client, "{\"ok\":true}\n", 12);
+      char end;
+      (void)!read(client, &end, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    if (delay == 0ms) {
+      char answer = 0;
+      ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    }
+    close(ready[0]);
+  }
+
+  std::string folder;
+  std::string path;
+  pid_t child = -1;
+};
+
+TEST_F(LineFolder, AFifoIsNoLine) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(told_for(path), "pc_test: the QX line " + path +
+                                " is a FIFO, not a line; set QX_LINE to a qxsim socket, a "
+                                "/dev/serio_rawN node or none\n");
+}
+
+// Started a moment before the program, it is not listening yet: the program waits for it.
+TEST_F(LineFolder, ASimulatorThatIsStillStartingIsWaitedFor) {
+  serve(300ms, geteuid());
+  EXPECT_EQ(told_for(path, true), "");
+}
+
 // Whoever listens on the line hears the user's keys: a socket another user listens on is not used.
-TEST(SocketLine, RefusesASimulatorOfAnotherUser) {
+TEST_F(LineFolder, ASimulatorOfAnotherUserIsRefused) {
   constexpr uid_t kNobody = 65534;
   if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
-  char folder_template[] = "/tmp/qx-connect-XXXXXX";
-  ASSERT_NE(mkdtemp(folder_template), nullptr);
-  std::string folder = folder_template;
   ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
-  std::string path = folder + "/line";
-
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Another user's simulator: it listens and would hand out the line to anyone.
-    close(ready[0]);
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 1) != 0)
-      _exit(1);
-    (void)!write(ready[1], "R", 1);
-    int client = accept(listener, nullptr, nullptr);
-    (void)!write(client, "{\"ok\":true}\n", 12);
-    char end;
-    (void)!read(client, &end, 1);
-    _exit(0);
-  }
-  close(ready[1]);
-  char answer = 0;
-  ASSERT_EQ(read(ready[0], &answer, 1), 1);
-  close(ready[0]);
-
-  EXPECT_EQ(told_for(path), "qxio: cannot use the QX simulator on " + path +
-                                ": it is run by another user (uid 65534), not by you; going on "
-                                "with nothing on the line\n");
-
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
-  std::filesystem::remove_all(folder);
+  serve(0ms, kNobody);
+  EXPECT_EQ(told_for(path), "pc_test: cannot use the QX simulator on " + path +
+                                ": it is run by another user (uid 65534), not by you; start one "
+                                "of your own with: qxsim start --socket PATH\n");
 }
 
 }  // namespace

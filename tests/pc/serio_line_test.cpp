@@ -131,3 +131,14 @@ TEST(SerioLineOpen, SaysWhichNodeAndWhatToDo) {
 }
 
 }  // namespace
+
+// A far end that never stops sending (here /dev/zero) is read a bounded amount per poll.
+TEST(DeviceLine, ReadsABoundedAmountPerPoll) {
+  std::string why, notice;
+  auto line = pc::SerioLine::open("/dev/zero", pc::SerioSysfs("/nonexistent"), "1", why, notice);
+  ASSERT_TRUE(line) << why;
+  std::vector<uint8_t> arrived;
+  line->receive(arrived);
+  EXPECT_GT(arrived.size(), 0u);
+  EXPECT_LE(arrived.size(), 4096u);
+}
