@@ -22,103 +22,16 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-struct Word {
-  const char* name;
-  const char* help;
-  bool required;
-  bool many;
-};
-
-// An option of a control command, passed on to the simulator as typed ("--last", "20").
-struct Flag {
-  const char* name;
-  const char* help;
-  const char* value;  // the name of its value, or nullptr for a flag without one
-};
-
-struct ControlCommand {
-  const char* name;
-  const char* summary;  // one line in qxsim --help
-  const char* details;  // below the usage of qxsim NAME --help
-  std::array<Word, 4> words;
-  bool shows_start_eeprom = false;
-  std::array<Flag, 3> flags{};
-  bool lists_faults = false;
-};
-
-constexpr Word kNone{nullptr, nullptr, false, false};
-
-// The commands that act on a running simulator; their words are checked by control::parse.
-constexpr ControlCommand kControlCommands[] = {
-    {"stop", "End the simulator.", "", {kNone, kNone, kNone, kNone}},
-    {"reset",
-     "Power the QX off and on.",
-     "RAM goes to its start values, the outputs low, the inputs are released, the keyboard\n"
-     "behind the QX is reset and the trace emptied. The EEPROM keeps its contents.\n",
-     {kNone, kNone, kNone, kNone}},
-    {"status",
-     "Show model, firmware, output mode, AUX pins, LEDs, inputs, fault.",
-     "One 'NAME: VALUE' line each: the model and firmware, the output mode (COM STAT, RAM 16),\n"
-     "the AUX1 and AUX2 pin levels (PORT A, RAM 5), the keyboard's LEDs as the PC last set\n"
-     "them, the active inputs and any fault.\n",
-     {kNone, kNone, kNone, kNone}},
-    {"peek",
-     "Print RAM values, one 'ADDR VALUE' line each, both decimal.",
-     "Addresses 0 to 255 are RAM, 256 to 511 high RAM. Numbers are decimal, or hex after 0x.\n",
-     {Word{"ADDR", "address, 0 to 511", true, false},
-      Word{"COUNT", "how many values from ADDR on (default 1)", false, false}, kNone, kNone}},
-    {"poke",
-     "Set a RAM value directly, not through the line.",
-     "Numbers are decimal, or hex after 0x.\n",
-     {Word{"ADDR", "address, 0 to 511", true, false}, Word{"VALUE", "0 to 255", true, false}, kNone,
-      kNone}},
-    {"eeprom",
-     "Print the 64 EEPROM bytes, or set one.",
-     "Prints one 'INDEX CODE KEY' line each, CODE in hex. Byte N is the set-2 key code of\n"
-     "input N, with bit 7 set for a key whose code follows an E0 prefix. Numbers are\n"
-     "decimal, or hex after 0x.\n",
-     {Word{"INDEX", "0 to 63", false, false}, Word{"VALUE", "0 to 255", false, false}, kNone,
-      kNone},
-     true},
-    {"input",
-     "Make input N active or not.",
-     "Inputs are numbered as labelled on the QX. While the QX's output to the computer is on,\n"
-     "an active input presses the key of its EEPROM byte, and releases it when it goes off.\n",
-     {Word{"N", "0 to 39, or 0 to 63 on a 64-input QX", true, false},
-      Word{"STATE", "on or off", true, false}, kNone, kNone},
-     true},
-    {"type",
-     "Type TEXT on the keyboard behind the QX.",
-     "Each character is pressed and released, with Shift around capitals and shifted\n"
-     "characters. Printable ASCII; newline, tab, backspace and Esc type their keys.\n",
-     {Word{"TEXT", "the characters to type", true, false}, kNone, kNone, kNone}},
-    {"key",
-     "Have the keyboard behind the QX send set-2 bytes.",
-     "Each BYTE in hex: 'qxsim key 1C F0 1C' presses and releases A, 'qxsim key E0 75'\n"
-     "presses Up.\n",
-     {Word{"BYTE", "a byte in hex, 00 to FF", true, true}, kNone, kNone, kNone}},
-    {"fault",
-     "Give the QX a fault of a real line, or take it away: 'fault KIND on|off'.",
-     "Each KIND is on until switched off, whatever else is on. qxsim status shows the faults\n"
-     "that are on, and the trace notes each byte they touch. Garble strikes RATE percent of the\n"
-     "characters (default 25); the same SEED (default 1) garbles the same ones again.\n",
-     {Word{"KIND", "silent, drop-ack, garble, stuck-shift or hang-up", true, false},
-      Word{"STATE", "on or off", true, false},
-      Word{"RATE", "for garble: percent of the characters garbled, 1 to 100", false, false},
-      Word{"SEED", "for garble: the seed of its choices", false, false}},
-     false,
-     {},
-     true},
-    {"trace",
-     "Print the line's traffic since the simulator started.",
-     "One byte a line: '>' PC to QX or '<' QX to PC, a space, the byte in hex, then what it\n"
-     "means where known. A line that begins with '*' marks an event: a reset, a fault\n"
-     "switched on or off, output the QX lost. The simulator keeps the latest 200000 lines.\n",
-     {kNone, kNone, kNone, kNone},
-     false,
-     {Flag{"--follow", "go on printing the traffic as it comes, until interrupted", nullptr},
-      Flag{"--since-reset", "only what came after the last reset", nullptr},
-      Flag{"--last", "only the last N lines (with --follow: then what comes)", "N"}}},
+// Help as CLI11 gives it, but the usage line of a control command as the table has it: its
+// optional arguments nest, and it checks the required ones itself.
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    const control::Spec* spec = app->get_parent() ? control::find(app->get_name()) : nullptr;
+    if (spec == nullptr) return CLI::Formatter::make_usage(app, std::move(name));
+    std::string words = control::usage(*spec).substr(spec->name.size());
+    return get_label("Usage") + ": " + name + " [" + get_label("OPTIONS") + "]" + words + "\n";
+  }
 };
 
 constexpr const char* kSocketHelp =
@@ -221,42 +134,49 @@ int cli_main(int argc, char* argv[]) {
   CLI::App* start_command = add_serving(
       app, "start", "Run the simulator in the background; returns once it listens.", serving);
 
+  // The control commands, from their table. Their arguments are listed for the help, but counted
+  // and read by control::parse, as the simulator does with what the socket brings.
   struct Parsed {
     CLI::App* app;
-    const ControlCommand* spec;
+    const control::Spec* spec;
     std::string socket;
-    std::array<std::vector<std::string>, 4> words;
-    std::array<bool, 3> flags{};
-    std::array<std::string, 3> flag_values;
+    std::array<std::vector<std::string>, control::kMaxArguments> words;
+    std::array<bool, control::kMaxOptions> flags{};
+    std::array<std::string, control::kMaxOptions> values;
   };
-  std::vector<Parsed> controls(std::size(kControlCommands));
-  for (std::size_t i = 0; i < std::size(kControlCommands); ++i) {
-    const ControlCommand& spec = kControlCommands[i];
+  app.formatter(std::make_shared<Formatter>());
+  auto specs = control::commands();
+  std::vector<Parsed> controls(specs.size());
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const control::Spec& spec = specs[i];
     Parsed& parsed = controls[i];
     parsed.spec = &spec;
-    parsed.app = app.add_subcommand(spec.name, spec.summary);
+    parsed.app = app.add_subcommand(std::string(spec.name), std::string(spec.summary));
     parsed.app->footer(std::string(spec.details) +
                        (spec.shows_start_eeprom ? "\n" + start_eeprom_table() : "") +
                        (spec.lists_faults ? "\n" + fault_table() : ""));
     parsed.app->add_option("--socket", parsed.socket, kSocketHelp)->type_name("PATH");
-    for (std::size_t w = 0; w < spec.words.size(); ++w) {
-      const Word& word = spec.words[w];
-      if (word.name == nullptr) continue;
-      CLI::Option* option = parsed.app->add_option(word.name, parsed.words[w], word.help);
+    parsed.app->allow_extras();  // words past the last argument: control::parse says so
+    for (std::size_t w = 0; w < spec.arguments.size(); ++w) {
+      const control::Argument& argument = spec.arguments[w];
+      if (argument.name.empty()) break;
+      bool many = argument.need == control::Argument::Need::one_or_more;
       // A vector takes every word left unless told how many are its own.
-      option->type_name("")
-          ->expected(word.many ? -1 : 1)
+      parsed.app
+          ->add_option(std::string(argument.name), parsed.words[w], std::string(argument.help))
+          ->type_name("")
+          ->expected(many ? -1 : 1)
           ->type_size(1)
-          ->allow_extra_args(word.many);
-      if (word.required) option->required();
+          ->allow_extra_args(many);
     }
-    for (std::size_t f = 0; f < spec.flags.size(); ++f) {
-      const Flag& flag = spec.flags[f];
-      if (flag.name == nullptr) continue;
-      if (flag.value == nullptr)
-        parsed.app->add_flag(flag.name, parsed.flags[f], flag.help);
+    for (std::size_t o = 0; o < spec.options.size(); ++o) {
+      const control::Option& option = spec.options[o];
+      if (option.name.empty()) break;
+      std::string name(option.name), help(option.help);
+      if (option.value.empty())
+        parsed.app->add_flag(name, parsed.flags[o], help);
       else
-        parsed.app->add_option(flag.name, parsed.flag_values[f], flag.help)->type_name(flag.value);
+        parsed.app->add_option(name, parsed.values[o], help)->type_name(std::string(option.value));
     }
   }
 
@@ -280,13 +200,23 @@ int cli_main(int argc, char* argv[]) {
     if (!parsed.app->parsed()) continue;
     std::vector<std::string> words;
     for (const auto& values : parsed.words) words.insert(words.end(), values.begin(), values.end());
-    for (std::size_t f = 0; f < parsed.spec->flags.size(); ++f) {
-      const Flag& flag = parsed.spec->flags[f];
-      if (flag.name == nullptr) continue;
-      if (flag.value == nullptr && parsed.flags[f]) words.push_back(flag.name);
-      if (flag.value != nullptr && parsed.app->count(flag.name) > 0) {
-        words.push_back(flag.name);
-        words.push_back(parsed.flag_values[f]);
+    for (std::size_t o = 0; o < parsed.spec->options.size(); ++o) {
+      std::string name(parsed.spec->options[o].name);
+      if (name.empty()) break;
+      if (parsed.spec->options[o].value.empty() && parsed.flags[o]) words.push_back(name);
+      if (!parsed.spec->options[o].value.empty() && parsed.app->count(name) > 0) {
+        words.push_back(name);
+        words.push_back(parsed.values[o]);
+      }
+    }
+    bool options_ended = false;  // by "--"
+    for (const auto& extra : parsed.app->remaining()) {
+      if (!options_ended && extra == "--") {
+        options_ended = true;
+      } else if (!options_ended && extra.size() > 1 && extra[0] == '-') {
+        return usage_error(std::string(parsed.spec->name) + ": unknown option '" + extra + "'");
+      } else {
+        words.push_back(extra);
       }
     }
     auto checked = control::parse(parsed.spec->name, words);

@@ -16,13 +16,6 @@ constexpr int kRamSize = 512;  // 256 low and 256 high
 constexpr int kEepromSize = 64;
 constexpr int kInputs = 64;  // of the larger model
 
-using Args = std::vector<std::string>;
-
-// A bad argument; its text is the one line the user sees.
-struct Bad : std::invalid_argument {
-  using std::invalid_argument::invalid_argument;
-};
-
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // Decimal, or hex after 0x.
@@ -98,7 +91,6 @@ Command parse_poke(const Args& args) {
 
 Command parse_eeprom(const Args& args) {
   if (args.empty()) return ShowEeprom{};
-  if (args.size() != 2) throw Bad("takes no arguments, or an INDEX and a VALUE");
   return SetEeprom{number(args[0], 0, kEepromSize - 1, "index"),
                    static_cast<uint8_t>(number(args[1], 0, 255, "value"))};
 }
@@ -141,29 +133,130 @@ Command parse_fault(const Args& args) {
   return set;
 }
 
-struct Entry {
-  std::string_view name;
-  std::string_view synopsis;
-  std::size_t least;
-  std::size_t most;
-  Command (*parse)(const Args&);
+using Need = Argument::Need;
+
+constexpr Spec kCommands[] = {
+    {"stop", "End the simulator.", "", {}, parse_stop},
+    {"reset",
+     "Power the QX off and on.",
+     "RAM goes to its start values, the outputs low, the inputs are released, the keyboard\n"
+     "behind the QX is reset and the trace emptied. The EEPROM keeps its contents.\n",
+     {},
+     parse_reset},
+    {"status",
+     "Show model, firmware, output mode, AUX pins, LEDs, inputs, fault.",
+     "One 'NAME: VALUE' line each: the model and firmware, the output mode (COM STAT, RAM 16),\n"
+     "the AUX1 and AUX2 pin levels (PORT A, RAM 5), the keyboard's LEDs as the PC last set\n"
+     "them, the active inputs and any fault.\n",
+     {},
+     parse_status},
+    {"peek",
+     "Print RAM values, one 'ADDR VALUE' line each, both decimal.",
+     "Addresses 0 to 255 are RAM, 256 to 511 high RAM. Numbers are decimal, or hex after 0x.\n",
+     {Argument{"ADDR", "address, 0 to 511"},
+      Argument{"COUNT", "how many values from ADDR on (default 1)", Need::optional}},
+     parse_peek},
+    {"poke",
+     "Set a RAM value directly, not through the line.",
+     "Numbers are decimal, or hex after 0x.\n",
+     {Argument{"ADDR", "address, 0 to 511"}, Argument{"VALUE", "0 to 255"}},
+     parse_poke},
+    {"eeprom",
+     "Print the 64 EEPROM bytes, or set one.",
+     "Prints one 'INDEX CODE KEY' line each, CODE in hex. Byte N is the set-2 key code of\n"
+     "input N, with bit 7 set for a key whose code follows an E0 prefix. Numbers are\n"
+     "decimal, or hex after 0x.\n",
+     {Argument{"INDEX", "0 to 63", Need::optional},
+      Argument{"VALUE", "0 to 255", Need::with_previous}},
+     parse_eeprom,
+     {},
+     true},
+    {"input",
+     "Make input N active or not.",
+     "Inputs are numbered as labelled on the QX. While the QX's output to the computer is on,\n"
+     "an active input presses the key of its EEPROM byte, and releases it when it goes off.\n",
+     {Argument{"N", "0 to 39, or 0 to 63 on a 64-input QX"}, Argument{"STATE", "on or off"}},
+     parse_input,
+     {},
+     true},
+    {"type",
+     "Type TEXT on the keyboard behind the QX.",
+     "Each character is pressed and released, with Shift around capitals and shifted\n"
+     "characters. Printable ASCII; newline, tab, backspace and Esc type their keys.\n",
+     {Argument{"TEXT", "the characters to type"}},
+     parse_type},
+    {"key",
+     "Have the keyboard behind the QX send set-2 bytes.",
+     "Each BYTE in hex: 'qxsim key 1C F0 1C' presses and releases A, 'qxsim key E0 75'\n"
+     "presses Up.\n",
+     {Argument{"BYTE", "a byte in hex, 00 to FF", Need::one_or_more}},
+     parse_key},
+    {"fault",
+     "Give the QX a fault of a real line, or take it away: 'fault KIND on|off'.",
+     "Each KIND is on until switched off, whatever else is on. qxsim status shows the faults\n"
+     "that are on, and the trace notes each byte they touch. Garble strikes RATE percent of the\n"
+     "characters (default 25); the same SEED (default 1) garbles the same ones again.\n",
+     {Argument{"KIND", "silent, drop-ack, garble, stuck-shift or hang-up"},
+      Argument{"STATE", "on or off"},
+      Argument{"RATE", "for garble: percent of the characters garbled, 1 to 100", Need::optional},
+      Argument{"SEED", "for garble: the seed of its choices", Need::optional}},
+     parse_fault,
+     {},
+     false,
+     true},
+    {"trace",
+     "Print the line's traffic since the simulator started.",
+     "One byte a line: '>' PC to QX or '<' QX to PC, a space, the byte in hex, then what it\n"
+     "means where known. A line that begins with '*' marks an event: a reset, a fault\n"
+     "switched on or off, output the QX lost. The simulator keeps the latest 200000 lines.\n",
+     {},
+     parse_trace,
+     {Option{"--follow", "go on printing the traffic as it comes, until interrupted"},
+      Option{"--since-reset", "only what came after the last reset"},
+      Option{"--last", "only the last N lines (with --follow: then what comes)", "N"}}},
 };
 
-constexpr std::size_t kMany = 4096;
+const Option* option_named(const Spec& spec, std::string_view word) {
+  for (const auto& option : spec.options)
+    if (!option.name.empty() && option.name == word) return &option;
+  return nullptr;
+}
 
-constexpr Entry kCommands[] = {
-    {"reset", "", 0, 0, parse_reset},
-    {"status", "", 0, 0, parse_status},
-    {"peek", "ADDR [COUNT]", 1, 2, parse_peek},
-    {"poke", "ADDR VALUE", 2, 2, parse_poke},
-    {"eeprom", "[INDEX VALUE]", 0, 2, parse_eeprom},
-    {"input", "N on|off", 2, 2, parse_input},
-    {"type", "TEXT", 1, 1, parse_type},
-    {"key", "BYTE...", 1, kMany, parse_key},
-    {"fault", "KIND on|off [RATE [SEED]]", 2, 4, parse_fault},
-    {"trace", "[--follow] [--since-reset] [--last N]", 0, 4, parse_trace},
-    {"stop", "", 0, 0, parse_stop},
-};
+// Checks the number of arguments (the words that are no option of the command or its value)
+// against the command's; the reason why not, or "".
+std::string count_problem(const Spec& spec, const Args& args) {
+  std::size_t given = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const Option* option = option_named(spec, args[i]);
+    if (option == nullptr)
+      ++given;
+    else if (!option->value.empty())
+      ++i;
+  }
+  auto usage_note = [&] { return " (usage: qxsim " + usage(spec) + ")"; };
+  std::size_t taken = 0;
+  bool previous_given = true;
+  for (const auto& argument : spec.arguments) {
+    if (argument.name.empty()) break;
+    bool left = taken < given;
+    switch (argument.need) {
+      case Need::optional:
+        previous_given = previous_given && left;
+        break;
+      case Need::with_previous:
+        if (previous_given && !left)
+          return std::string(argument.name) + " is missing" + usage_note();
+        break;
+      case Need::required:
+      case Need::one_or_more:
+        if (!left) return std::string(argument.name) + " is missing" + usage_note();
+        break;
+    }
+    if (!previous_given) break;
+    taken = argument.need == Need::one_or_more ? given : taken + 1;
+  }
+  return taken < given ? "too many arguments" + usage_note() : "";
+}
 
 std::string hex2(unsigned value) {
   std::array<char, 4> text{};
@@ -292,21 +385,47 @@ std::string led_names(uint8_t leds) {
   return names.empty() ? "off" : names;
 }
 
-std::variant<Command, std::string> parse(std::string_view name, const Args& args) {
-  for (const auto& entry : kCommands) {
-    if (entry.name != name) continue;
-    if (args.size() < entry.least || args.size() > entry.most) {
-      std::string usage = std::string(entry.name);
-      if (!entry.synopsis.empty()) usage += " " + std::string(entry.synopsis);
-      return "usage: qxsim " + usage;
-    }
-    try {
-      return entry.parse(args);
-    } catch (const Bad& bad) {
-      return std::string(name) + ": " + bad.what();
-    }
+std::span<const Spec> commands() { return kCommands; }
+
+const Spec* find(std::string_view name) {
+  for (const auto& spec : kCommands)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+std::string usage(const Spec& spec) {
+  std::string text(spec.name);
+  for (const auto& option : spec.options) {
+    if (option.name.empty()) break;
+    text += " [" + std::string(option.name);
+    if (!option.value.empty()) text += " " + std::string(option.value);
+    text += "]";
   }
-  return "unknown command " + quoted(name);
+  int open = 0;
+  for (const auto& argument : spec.arguments) {
+    if (argument.name.empty()) break;
+    if (argument.need == Need::optional) {
+      text += " [";
+      ++open;
+    } else {
+      text += " ";
+    }
+    text += argument.name;
+    if (argument.need == Need::one_or_more) text += "...";
+  }
+  return text + std::string(open, ']');
+}
+
+std::variant<Command, std::string> parse(std::string_view name, const Args& args) {
+  const Spec* spec = find(name);
+  if (spec == nullptr) return "unknown command " + quoted(name);
+  try {
+    std::string problem = count_problem(*spec, args);
+    if (!problem.empty()) throw Bad(problem);
+    return spec->parse(args);
+  } catch (const Bad& bad) {
+    return std::string(name) + ": " + bad.what();
+  }
 }
 
 Outcome execute(Device& device, const Command& command, Micros now) {

@@ -26,7 +26,11 @@ TEST_P(CommandCheck, IsRefusedWithAReason) {
 const BadCommand kBadCommands[] = {
     {"frobnicate", {}, refused("unknown command 'frobnicate'")},
     {"poke", {"512", "1"}, refused("poke: address '512' is out of range (0 to 511)")},
-    {"peek", {}, refused("usage: qxsim peek ADDR [COUNT]")},
+    {"peek", {}, refused("peek: ADDR is missing (usage: qxsim peek ADDR [COUNT])")},
+    {"trace",
+     {"now"},
+     refused("trace: too many arguments (usage: qxsim trace [--follow] [--since-reset] "
+             "[--last N])")},
     {"input", {"45", "on"}, refused("input 45 is not on this QX: it has inputs 0 to 39")},
 };
 
