@@ -14,8 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A sysfs tree as the kernel lays it out: ports under devices/, linked from bus/serio/devices,
-// serio_raw's misc devices under class/misc with a link to their port.
+// A sysfs tree as the kernel lays it out (a userio port has no description): ports under devices/,
+// linked from bus/serio/devices, serio_raw's misc devices under class/misc with a link to their
+// port.
 class FakeSysfs {
  public:
   FakeSysfs() {
@@ -72,8 +73,7 @@ TEST(SerioSysfs, FindsTheNodesPortAndItsType) {
 
 TEST(SerioSysfs, ListsNodesInTheKernelsOrder) {
   FakeSysfs tree;
-  for (int i = 0; i < 12; ++i)
-    tree.port("serio" + std::to_string(i), "virtual/userio", "01", "Userspace serio port");
+  for (int i = 0; i < 12; ++i) tree.port("serio" + std::to_string(i), "virtual/userio", "01", "");
   tree.serio_raw("serio_raw10", "serio11");
   tree.serio_raw("serio_raw2", "serio3");
   auto nodes = tree.sysfs().serio_raw_nodes();
@@ -139,12 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MissingNode, NamesTheNodesThereAreAndTheirPorts) {
   FakeSysfs tree;
   tree.port("serio0", "platform/i8042", "06", "i8042 KBD port");
-  tree.port("serio2", "virtual/userio", "01", "Userspace serio port");
+  tree.port("serio2", "virtual/userio", "01", "");
   tree.serio_raw("serio_raw1", "serio0");
   tree.serio_raw("serio_raw2", "serio2");
   EXPECT_EQ(pc::missing_node_advice(tree.sysfs()),
             "serio_raw's nodes are /dev/serio_raw1 on serio0 (i8042 KBD port), /dev/serio_raw2 on "
-            "serio2 (Userspace serio port): set QX_LINE to the one on the QX's port");
+            "serio2: set QX_LINE to the one on the QX's port");
 }
 
 TEST(MissingNode, WithSerioRawBoundNowhereNamesThePorts) {
