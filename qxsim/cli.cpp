@@ -123,6 +123,8 @@ int cli_main(int argc, char* argv[]) {
                  "with --userio: a port of type 06, whose codes the 8042 translates to set 1, "
                  "instead of 01 (direct mode)")
       ->needs(userio);
+  CLI::App* start_command = add_serving(
+      app, "start", "Run the simulator in the background; returns once it listens.", serving);
   std::string panel_socket;
   CLI::App* panel_command =
       app.add_subcommand("panel", "Show the QX's front panel, full screen, as it runs; q quits.");
@@ -131,8 +133,6 @@ int cli_main(int argc, char* argv[]) {
       "Shows the model and firmware, COM STAT and its mode, the AUX pins, the keyboard's LEDs,\n"
       "every input, the faults that are on and the latest line traffic, redrawn as they change.\n"
       "Type an input's number and Enter to turn it on or off; q quits.\n");
-  CLI::App* start_command = add_serving(
-      app, "start", "Run the simulator in the background; returns once it listens.", serving);
 
   // The control commands, from their table. Their arguments are listed for the help, but counted
   // and read by control::parse, as the simulator does with what the socket brings.

@@ -240,7 +240,10 @@ std::vector<uint8_t> Device::take_due(Micros now) {
 
 bool Device::keyboard_send(std::span<const uint8_t> set2, Micros now) {
   // A disabled keyboard does not scan its keys: what is pressed then is never sent.
-  if (!keyboard_.scanning()) return false;
+  if (!keyboard_.scanning()) {
+    event("a key pressed on the keyboard, which sends none: the computer disabled it (F5)");
+    return false;
+  }
   auto is_prefix = [](uint8_t b) {
     return b == ps2::kExtendedPrefix || b == ps2::kPausePrefix || b == ps2::kReleasePrefix;
   };

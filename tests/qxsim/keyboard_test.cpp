@@ -84,6 +84,8 @@ TEST(Keyboard, DisabledSendsNoKeysUntilEnabledOrReset) {
     EXPECT_FALSE(bench.qx.type("ab", bench.now));
     EXPECT_FALSE(bench.qx.status().keyboard_scanning);
     bench.run();
+    EXPECT_EQ(bench.bytes(), (std::vector<uint8_t>{0xFA}));  // F5's ACK, and no key
+    EXPECT_EQ(bench.qx.trace().back().direction, '*');
     bench.send({wake});
     bench.run();
     bench.forget();
