@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/about.h"
+
 // The program's own revision text, shown in the banner and under -v.
 extern char revision[8];
 
@@ -22,3 +24,5 @@ void restore_normal_operation();
 
 // Exit code 0, whatever happened.
 int codeshow_main(int argc, char* argv[]);
+
+extern const pc::About codeshow_about;

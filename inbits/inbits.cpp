@@ -23,8 +23,8 @@ constexpr int16_t settle_pause = 25;
 
 enum class Verdict { next, too_many, bad_input };
 
-// Takes one argument: counts -w, skips the other switches, adds an input's weight.
-Verdict take_argument(const char* arg, int16_t& stable, int16_t& bitcount) {
+// Takes one argument: counts -w, skips the other switches, adds an input's weight to `weights`.
+Verdict take_argument(const char* arg, int16_t& stable, int16_t& bitcount, int16_t (&weights)[64]) {
   if (arg[0] == '-') {
     if ((arg[1] | 0x20) == 'w') ++stable;
     return Verdict::next;
@@ -55,8 +55,18 @@ Verdict take_argument(const char* arg, int16_t& stable, int16_t& bitcount) {
 
   if (input > last_unswapped_input) input = static_cast<int16_t>(input % 2 ? input - 1 : input + 1);
   // Every input named earlier moves up one bit of the code.
-  for (int16_t& weight : G_value) weight = static_cast<int16_t>(weight * 2);
-  ++G_value[input];
+  for (int16_t& weight : weights) weight = static_cast<int16_t>(weight * 2);
+  ++weights[input];
+  return Verdict::next;
+}
+
+// Takes every argument in turn, up to the first that is wrong.
+Verdict take_arguments(int argc, char* argv[], int16_t& stable, int16_t (&weights)[64]) {
+  int16_t bitcount = 0;
+  for (int i = 1; i < argc; ++i) {
+    Verdict verdict = take_argument(argv[i], stable, bitcount, weights);
+    if (verdict != Verdict::next) return verdict;
+  }
   return Verdict::next;
 }
 
@@ -81,10 +91,15 @@ int16_t read_inputs(int16_t stable) {
 
 }  // namespace
 
+bool inbits_usage_error(int argc, char* argv[]) {
+  int16_t stable = 0;
+  int16_t weights[64] = {};
+  return argc < 2 || take_arguments(argc, argv, stable, weights) != Verdict::next;
+}
+
 int inbits_main(int argc, char* argv[]) {
   std::memset(G_value, 0, sizeof G_value);
   G_total = 0;
-  int16_t bitcount = 0;
   int16_t stable = 0;
 
   if (argc < 2) {
@@ -95,17 +110,15 @@ int inbits_main(int argc, char* argv[]) {
   set_io_parameters(argc, argv);
   if (verbose) print_revision_lines("INBITS", revision);
 
-  for (int i = 1; i < argc; ++i) {
-    switch (take_argument(argv[i], stable, bitcount)) {
-      case Verdict::next:
-        break;
-      case Verdict::too_many:
-        con_printf("\nSyntax error - too many inputs selected\n");
-        return failure_exit;
-      case Verdict::bad_input:
-        con_printf("\nSyntax error - inputs must be 0 to 63\n");
-        return failure_exit;
-    }
+  switch (take_arguments(argc, argv, stable, G_value)) {
+    case Verdict::next:
+      break;
+    case Verdict::too_many:
+      con_printf("\nSyntax error - too many inputs selected\n");
+      return failure_exit;
+    case Verdict::bad_input:
+      con_printf("\nSyntax error - inputs must be 0 to 63\n");
+      return failure_exit;
   }
 
   comout_disable();

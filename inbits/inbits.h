@@ -4,13 +4,19 @@
 
 #include <cstdint>
 
+#include "pc/about.h"
+
 // Weight of each bit position of the input state reply.
 extern int16_t G_value[64];
 // Sum of the weights of the active bit positions of the last read: the exit code.
 extern int16_t G_total;
 extern char revision[8];
+extern const pc::About inbits_about;
 
 int inbits_main(int argc, char* argv[]);
+
+// No argument, or one that is wrong: only a syntax error is printed.
+bool inbits_usage_error(int argc, char* argv[]);
 
 // Sends the input state command and adds the weights of the active inputs to G_total. Returns the
 // number of inputs the QX reported (8 per data byte), or -1 when the read failed.

@@ -29,7 +29,19 @@ constexpr const char* usage_lines[] = {
     "and the last pin is AUX2 (open drain output).\n",
 };
 
+// The level: the first character of the first argument that is no switch; -1 for none or for one
+// outside 0 to 3.
+int16_t level_argument(int argc, char* argv[]) {
+  int i = 1;
+  while (i < argc && argv[i][0] == '-') ++i;
+  if (i == argc) return -1;
+  int16_t cval = static_cast<int16_t>(argv[i][0] - '0');
+  return cval < 0 || cval > highest_level ? -1 : cval;
+}
+
 }  // namespace
+
+bool levelset_usage_error(int argc, char* argv[]) { return level_argument(argc, argv) < 0; }
 
 void error_message() {
   for (const char* line : usage_lines) con_printf("%s", line);
@@ -44,15 +56,8 @@ int levelset_main(int argc, char* argv[]) {
   set_io_parameters(argc, argv);
   if (verbose) print_revision_lines("LEVELSET", revision);
 
-  // The first argument that is no switch is the level; only its first character counts.
-  int i = 1;
-  while (i < argc && argv[i][0] == '-') ++i;
-  if (i == argc) {
-    error_message();
-    return syntax_error;
-  }
-  int16_t cval = argv[i][0] - '0';
-  if (cval < 0 || cval > highest_level) {
+  const int16_t cval = level_argument(argc, argv);
+  if (cval < 0) {
     error_message();
     return syntax_error;
   }

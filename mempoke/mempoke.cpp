@@ -7,9 +7,9 @@
 
 #include "qxio/qxio.h"
 
-namespace {
+char revision[8] = "V2.00a";
 
-const char revision[] = "V2.00a";
+namespace {
 
 constexpr int16_t max_digits = 3;
 constexpr int16_t last_address = 511;
@@ -28,7 +28,26 @@ int usage() {
   return exit_rejected;
 }
 
+// The index of the next address from `index` on: switches stand where an address would, and are
+// applied already. `argc` when there is none.
+int next_address(int argc, char* argv[], int index) {
+  while (index < argc && argv[index][0] == '-') ++index;
+  return index;
+}
+
 }  // namespace
+
+bool mempoke_usage_error(int argc, char* argv[]) {
+  // Switches count here: they have not been read yet.
+  if (argc < 3) return true;
+  // Every address needs its value, also one that begins with '-': the pairs are counted as the
+  // walk below takes them, so that nothing is written from a command line that is wrong.
+  for (int index = next_address(argc, argv, 1); index < argc;
+       index = next_address(argc, argv, index + 2)) {
+    if (index + 1 >= argc) return true;
+  }
+  return false;
+}
 
 int16_t getvalue(const char* pNumber, int16_t maxdigits) {
   size_t numdigits = std::strlen(pNumber);
@@ -48,16 +67,11 @@ int16_t getvalue(const char* pNumber, int16_t maxdigits) {
 }
 
 int mempoke_main(int argc, char* argv[]) {
-  // Switches count here: they have not been read yet.
-  if (argc < 3) return usage();
+  if (mempoke_usage_error(argc, argv)) return usage();
   set_io_parameters(argc, argv);
   if (verbose) print_revision_lines("MEMPOKE", revision);
-  int index = 1;
-  for (;;) {
-    // Switches stand where an address would; they are already applied.
-    while (index < argc && argv[index][0] == '-') ++index;
-    if (index >= argc) break;
-    if (index + 1 >= argc) return usage();  // an address with no value after it
+  for (int index = next_address(argc, argv, 1); index < argc;
+       index = next_address(argc, argv, index + 2)) {
     // Both are parsed before either is tested, so each too-long one says so.
     int16_t address = getvalue(argv[index], max_digits);
     int16_t data = getvalue(argv[index + 1], max_digits);
@@ -75,7 +89,6 @@ int mempoke_main(int argc, char* argv[]) {
     } else {
       write_high_ram(static_cast<char>(address - first_high_address), static_cast<char>(data));
     }
-    index += 2;
   }
   return exit_ok;
 }

@@ -3,7 +3,16 @@
 
 #include <cstdint>
 
+#include "pc/about.h"
+
+// The program's own revision text, shown under -v.
+extern char revision[8];
+extern const pc::About mempoke_about;
+
 int mempoke_main(int argc, char* argv[]);
+
+// Too few arguments, or an address with no value after it: only the usage text is printed.
+bool mempoke_usage_error(int argc, char* argv[]);
 
 // The decimal number in `pNumber`, of at most `maxdigits` digits; -1 for anything else, after
 // "\nToo many digits" when the text is too long.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/about.h"
+
 extern char revision[8];
 
 // The entry point: 0 when the dump and the log succeeded, 1 otherwise.
@@ -15,3 +17,5 @@ int16_t program();
 
 // The low 8 bits of `decimal` as two upper-case hex digits, high digit first.
 void printhex(int16_t decimal);
+
+extern const pc::About memview_about;

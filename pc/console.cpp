@@ -2,7 +2,9 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +17,26 @@
 namespace pc {
 
 namespace {
+
 bool output_mid_line = false;  // the last text written to standard output ended mid-line
+
+// A capability of the terminal, with its padding ("$<5>") dropped: the output is written through
+// at once, and no terminal of today needs the delays. Empty when the terminal does not have it.
+std::string capability(const char* name, int row = -1, int column = -1) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
+  if (row >= 0) value = tiparm(value, row, column);
+  if (value == nullptr) return "";
+  std::string text = value;
+  for (auto start = text.find("$<"); start != std::string::npos; start = text.find("$<", start)) {
+    auto end = text.find('>', start);
+    if (end == std::string::npos) break;
+    text.erase(start, end + 1 - start);
+  }
+  return text;
 }
+
+}  // namespace
 
 void notice(std::string_view text) {
   std::string line = std::string(program_invocation_short_name) + ": ";
@@ -32,7 +52,15 @@ void notice(std::string_view text) {
   std::fputs(line.c_str(), stderr);
 }
 
-TerminalConsole::TerminalConsole() : terminal_(isatty(STDOUT_FILENO) == 1) {}
+TerminalConsole::TerminalConsole() {
+  if (isatty(STDOUT_FILENO) != 1) return;
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) return;  // TERM unset or unknown
+  clear_ = capability("clear");
+  // Asked for once, to know that the terminal has it; each move fills in its own place.
+  if (clear_.empty() || capability("cup", 0, 0).empty()) return;  // TERM=dumb has neither
+  terminal_ = true;
+}
 
 void TerminalConsole::write(std::string_view text) {
   while (!gone_ && !text.empty()) {
@@ -58,14 +86,22 @@ void TerminalConsole::write(std::string_view text) {
 }
 
 void TerminalConsole::clear() {
-  if (terminal_) write("\x1b[H\x1b[2J");
+  if (terminal_) write(clear_);
 }
 
 void TerminalConsole::move_to(int column, int row) {
-  if (!terminal_) return;
-  char sequence[32];
-  int n = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row, column);
-  write(std::string_view(sequence, static_cast<std::size_t>(n)));
+  // terminfo counts from 0.
+  if (terminal_) write(capability("cup", row - 1, column - 1));
+}
+
+void TerminalConsole::warn_if_smaller(int width, int height) const {
+  winsize size{};
+  if (!terminal_ || width == 0 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+    return;
+  if (size.ws_col >= width && size.ws_row >= height) return;
+  notice("warning: the terminal is " + std::to_string(size.ws_col) + "x" +
+         std::to_string(size.ws_row) + "; the screen needs " + std::to_string(width) + "x" +
+         std::to_string(height) + " and will not show as laid out");
 }
 
 CapturedConsole::CapturedConsole() { clear(); }

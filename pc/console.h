@@ -19,10 +19,11 @@ class Console {
 // starts on a fresh line even when standard output, on the same terminal, stands mid-line.
 void notice(std::string_view text);
 
-// Standard output, written through at once. On a terminal clear and move_to use the terminal's
-// control sequences; when standard output is not a terminal they write nothing, so a redirected run
-// gives plain lines. Output that can no longer be written (the reader or the terminal gone) is
-// dropped and asks the program to stop (see interrupt.h).
+// Standard output, written through at once. On a terminal that TERM names and that can move its
+// cursor, clear and move_to use its control sequences (from terminfo). Otherwise (output to a file
+// or a pipe, TERM=dumb, a TERM that terminfo does not know) they write nothing: plain lines. Output
+// that can no longer be written (the reader or the terminal gone) is dropped and asks the program
+// to stop (see interrupt.h).
 class TerminalConsole final : public Console {
  public:
   TerminalConsole();
@@ -30,9 +31,14 @@ class TerminalConsole final : public Console {
   void clear() override;
   void move_to(int column, int row) override;
 
+  // On a terminal smaller than `width` columns by `height` rows (0 for no need), says on standard
+  // error that the program's screen will not show as laid out.
+  void warn_if_smaller(int width, int height) const;
+
  private:
-  bool terminal_;
+  bool terminal_ = false;
   bool gone_ = false;
+  std::string clear_;  // the terminal's "clear screen"
 };
 
 // For tests: keeps everything written, and an 80 by 25 text screen as a PC would show it.

@@ -45,12 +45,17 @@ Ending run_stoppable(int argc, char* argv[], Program program, const Restore& res
   return ending;
 }
 
-int run_program(int argc, char* argv[], Program program, const Restore& restore) {
+int run_program(int argc, char* argv[], const About& about, Program program,
+                const Restore& restore) {
+  if (auto answered = answer_about(argc, argv, about)) return *answered;
   SystemClock clock;
   TerminalConsole console;
-  auto line = connect_line();
+  // A usage error only prints the usage text: no line for it, and no simulator started.
+  const bool usage_error = about.usage_error != nullptr && about.usage_error(argc, argv);
+  std::unique_ptr<Line> line = usage_error ? std::make_unique<NoLine>() : connect_line();
   // EX_UNAVAILABLE: nothing has been sent, the terminal not touched.
   if (!line) return 69;
+  console.warn_if_smaller(about.screen_columns, about.screen_rows);
   static const std::string at_once = left_note(restore);
   catch_interrupts(UserKeys::restore_terminal, at_once.c_str());
   Ending ending;

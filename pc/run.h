@@ -2,6 +2,8 @@
 // user's keys from standard input (raw mode on a terminal, put back on every way out).
 #pragma once
 
+#include "pc/about.h"
+
 namespace pc {
 
 using Program = int (*)(int argc, char* argv[]);
@@ -24,7 +26,10 @@ struct Ending {
 // the QX may be left in.
 Ending run_stoppable(int argc, char* argv[], Program program, const Restore& restore);
 
-// The whole run on this machine; a line that cannot be had ends it with 69 before anything runs.
-int run_program(int argc, char* argv[], Program program, const Restore& restore = {});
+// The whole run on this machine. --help, -h and --version are answered without touching the line,
+// and a usage error (see About) runs with nothing on the line; a line that cannot be had ends the
+// run with 69 before anything runs.
+int run_program(int argc, char* argv[], const About& about, Program program,
+                const Restore& restore = {});
 
 }  // namespace pc

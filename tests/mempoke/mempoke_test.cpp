@@ -119,13 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
              16,
              "\nWriting 2 to location 1\nAddress error",
              {0xAD, 0x01, 0x00, 0x02}},
-        // an address with no value after it
-        Case{"AddressWithoutData",
-             {"mempoke", "1", "2", "3"},
-             16,
-             "\nWriting 2 to location 1" + usage,
-             {0xAD, 0x01, 0x00, 0x02}},
-        Case{"SwitchThenAddress", {"mempoke", "-v", "5"}, 16, revisions + usage, none},
+        // an address with no value after it: the pairs are counted before anything is written
+        // or any switch applied
+        Case{"AddressWithoutData", {"mempoke", "1", "2", "3"}, 16, usage, none},
+        Case{"SwitchThenAddress", {"mempoke", "-v", "5"}, 16, usage, none},
+        Case{"AckSwitchWithASpace", {"mempoke", "-a", "5", "29", "50"}, 16, usage, none},
+        Case{"SwitchTakenAsDataStillPairs", {"mempoke", "5", "-v", "7"}, 16, usage, none},
         // switches stand wherever an address would
         Case{"TrailingSwitch",
              {"mempoke", "5", "1", "-q"},
