@@ -81,7 +81,7 @@ struct Argument {
 struct Option {
   std::string_view name;  // --follow
   std::string_view help;
-  std::string_view value;  // the name of its value; empty for a flag without one
+  std::string_view value = {};  // the name of its value; empty for a flag without one
 };
 
 inline constexpr std::size_t kMaxArguments = 4;
