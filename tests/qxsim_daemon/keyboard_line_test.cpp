@@ -44,5 +44,21 @@ TEST_F(Daemon, ResendAfterAReplyGetsTheQxsLastByteAgainAndIsRecorded) {
   EXPECT_EQ(control("peek", {"13"}), done("13 32\n"));  // bit 5 only
 }
 
+TEST_F(Daemon, KeyboardDisabledByTheComputerTypesNothingAndSaysSo) {
+  ASSERT_TRUE(start());
+  Client line = line_client();
+  EXPECT_EQ(exchange(line, {0xF5}, 1), (Bytes{0xFA}));
+  auto typed = control("type", {"a"});
+  EXPECT_EQ(typed.value("ok", true), false);
+  EXPECT_NE(typed.value("error", "").find("disabled"), std::string::npos) << typed;
+  EXPECT_TRUE(line.bytes(1, 100).empty());
+  EXPECT_NE(control("status").value("output", "").find("keyboard: disabled by the computer (F5)"),
+            std::string::npos);
+
+  EXPECT_EQ(exchange(line, {0xF4}, 1), (Bytes{0xFA}));
+  EXPECT_EQ(control("type", {"a"}), done());
+  EXPECT_EQ(line.bytes(3), (Bytes{0x1C, 0xF0, 0x1C}));
+}
+
 }  // namespace
 }  // namespace qxsim_test
