@@ -1,6 +1,5 @@
 #include "codeshow/codeshow.h"
 
-#include "qxio/internal.h"
 #include "qxio/qxio.h"
 
 char revision[8] = "V2.00";

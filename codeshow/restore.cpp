@@ -1,5 +1,4 @@
 #include "codeshow/codeshow.h"
-#include "qxio/internal.h"
 #include "qxio/qxio.h"
 
 namespace {

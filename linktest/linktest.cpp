@@ -25,7 +25,7 @@ constexpr const char* verdicts[][3] = {
 // A key pressed after the prompt: whatever was typed ahead is dropped first. An extended key
 // gives 0 here; its second code goes with the next flush.
 char fresh_key() {
-  while (kbhit()) getch();
+  flush_keyboard();
   return static_cast<char>(getch());
 }
 

@@ -51,7 +51,7 @@ int16_t program() {
   con_printf("\n\nDumping RAM data...\n\n");
   const int16_t time_limit = 50;
   clrscr();
-  while (kbhit()) getch();
+  flush_keyboard();
 
   int16_t num_displayed = 0;
   for (int16_t address = 0; address <= last_address; ++address) {

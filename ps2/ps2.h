@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,15 @@ inline constexpr uint8_t kSet1Release = 0x80;
 inline constexpr uint8_t kLedScroll = 0x01;
 inline constexpr uint8_t kLedNum = 0x02;
 inline constexpr uint8_t kLedCaps = 0x04;
+
+// The LEDs in the order they sit on the keyboard.
+struct Led {
+  uint8_t mask;
+  std::string_view name;
+};
+inline constexpr Led kLeds[] = {{kLedNum, "Num"}, {kLedCaps, "Caps"}, {kLedScroll, "Scroll"}};
+// The names of the LEDs `leds` lights, in that order: "Num Caps Scroll"; "" for none.
+std::string led_names(uint8_t leds);
 
 // What a key does for the BIOS besides typing a character.
 enum class Role : uint8_t {

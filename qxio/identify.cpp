@@ -18,23 +18,10 @@ constexpr char comout_dis = 4;
 constexpr int16_t disable_attempts = 5;
 constexpr int16_t enable_attempts = 10;
 
-// Firmware before 1.03 needs a breath around each of its replies.
-constexpr int16_t paced_below = 103;
-
 // The EEPROM reply is framed by 'X' or 'x'.
 constexpr char eeprom_marker = 'x';
 // The revision reply ends with a character that is '/' once bit 5 is set: '/' or 0x0F.
 constexpr char revision_end = '/';
-
-constexpr char case_bit = 0x20;
-
-// One hex digit of a reply: 0 to 15, -1 on a time-out, -2 for a character that is not a digit.
-int16_t read_hex_digit() {
-  char key = getkey(time_limit);
-  if (key == 0) return -1;
-  int16_t value = hex_digit(key);
-  return value < 0 ? -2 : value;
-}
 
 // Reads up to and including the first character that matches `marker` once bit 5 is set.
 // Returns 0, or -1 on a time-out.
@@ -44,12 +31,6 @@ int16_t skip_to(char marker) {
     if (key == 0) return -1;
     if ((key | case_bit) == marker) return 0;
   }
-}
-
-void clear_keyboard() {
-  clear_held_keys();
-  flush_keyboard();
-  clear_held_keys();
 }
 
 void complain(const char* message) {
@@ -92,9 +73,9 @@ int16_t getEEPROM() {
   }
   // Each byte is kept as soon as its pair is in: a failure leaves the earlier bytes new.
   for (int16_t i = 0; i < 64; ++i) {
-    int16_t high = read_hex_digit();
+    int16_t high = read_hex_digit(time_limit);
     if (high < 0) return high;
-    int16_t low = read_hex_digit();
+    int16_t low = read_hex_digit(time_limit);
     if (low < 0) return low;
     EEPROM[i] = static_cast<int16_t>(16 * high + low);
   }

@@ -7,8 +7,20 @@
 // first, so 'A' to 'F' and 'a' to 'f' are alike (and '@' and '`' pass as 9).
 int16_t hex_digit(char c);
 
-// While a key waits in the keyboard buffer, takes it and drops it.
-void flush_keyboard();
+// One typed hex digit of a reply, waited for up to `time_limit` hundredths: 0 to 15, -1 when none
+// came in time, -2 for a character that is no digit.
+int16_t read_hex_digit(int16_t time_limit);
+
+// Empties the keyboard buffer, with no Shift, Ctrl or Alt left held: whatever is there now is no
+// part of the reply to come.
+void clear_keyboard();
+
+// The bit that makes a letter lower case; the replies' markers are compared with it set.
+inline constexpr char case_bit = 0x20;
+
+// Firmware before 1.03 needs a breath around each of its replies. QXsoftware is 0 until the
+// revision has been read, so an unknown QX gets the pauses too.
+inline constexpr int16_t paced_below = 103;
 
 // One day in hundredths of a second.
 inline constexpr int32_t one_day = 8640000;

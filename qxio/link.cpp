@@ -5,9 +5,6 @@
 
 namespace {
 
-// Switch letters compare with bit 5 set, so capitals count alike.
-constexpr char case_bit = 0x20;
-
 // How long wait_4_ready waits for the keyboard controller to take a byte, in hundredths. A
 // controller that never gets ready is treated like a missing ACK: the byte goes out anyway.
 constexpr int16_t ready_time_limit = 100;
@@ -19,7 +16,7 @@ void set_io_parameters(int argc, char* argv[]) {
     const char* arg = argv[i];
     if (arg[0] != '-') continue;
     // The third character is looked at only after a letter matched, so it is never past the end.
-    switch (arg[1] | case_bit) {
+    switch (arg[1] | case_bit) {  // capitals count alike
       case 'v':
         ++verbose;
         if ((arg[2] | case_bit) == 'v') ++IOverbose;
@@ -122,4 +119,17 @@ int16_t hex_digit(char c) {
 
 void flush_keyboard() {
   while (kbhit()) getch();
+}
+
+void clear_keyboard() {
+  clear_held_keys();
+  flush_keyboard();
+  clear_held_keys();
+}
+
+int16_t read_hex_digit(int16_t time_limit) {
+  char key = getkey(time_limit);
+  if (key == 0) return -1;
+  int16_t value = hex_digit(key);
+  return value < 0 ? int16_t{-2} : value;
 }

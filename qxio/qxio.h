@@ -68,6 +68,8 @@ void write_ram(char address, char data);
 #ifndef QXIO_NO_HIGH_RAM
 void write_high_ram(char address, char data);
 #endif
+// While a key waits in the keyboard buffer, takes it and drops it.
+void flush_keyboard();
 int16_t single_pass_read_ram(char address, int16_t time_limit);
 int16_t read_ram(char address, int16_t time_limit);
 int16_t write_verify_ram(char address, char data, int16_t time_limit, int16_t mask);

@@ -16,10 +16,6 @@ constexpr auto ram_read_command = static_cast<char>(0xAC);
 constexpr int16_t read_attempts = 3;
 constexpr int16_t retry_pause = 5;  // hundredths
 
-// Firmware before 1.03 needs a breath before and after a read. QXsoftware is 0 until the revision
-// has been read, so an unknown QX gets the pauses too.
-constexpr int16_t paced_below = 103;
-
 void write_command(char command, const char* area, char address, char data) {
   if (IOverbose) con_printf("\nWriting %d into %s location %d...", data, area, address);
   whole_command four_bytes;
@@ -28,14 +24,6 @@ void write_command(char command, const char* area, char address, char data) {
   write_port(static_cast<char>((static_cast<uint8_t>(data) >> 4) & 0x0F));
   write_port(static_cast<char>(data & 0x0F));
   if (IOverbose) con_printf("  Done");
-}
-
-// One typed hex digit: 0 to 15, -1 when none came in time, -2 for a character that is no digit.
-int16_t read_digit(int16_t time_limit) {
-  char key = getkey(time_limit);
-  if (key == 0) return -1;
-  int16_t value = hex_digit(key);
-  return value < 0 ? int16_t{-2} : value;
 }
 
 }  // namespace
@@ -53,15 +41,12 @@ int16_t single_pass_read_ram(char address, int16_t time_limit) {
   {
     whole_command command_and_address;
     write_port(ram_read_command);
-    // Whatever is in the buffer now is not the reply.
-    clear_held_keys();
-    flush_keyboard();
-    clear_held_keys();
+    clear_keyboard();
     write_port(address);
   }
-  int16_t high = read_digit(time_limit);
+  int16_t high = read_hex_digit(time_limit);
   if (high < 0) return high;
-  int16_t low = read_digit(time_limit);
+  int16_t low = read_hex_digit(time_limit);
   if (low < 0) return low;
   if (QXsoftware < paced_below) wait(1);
   return static_cast<int16_t>(high * 16 + low);

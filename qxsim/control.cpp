@@ -7,14 +7,12 @@
 #include <stdexcept>
 
 #include "ps2/ps2.h"
+#include "qxsim/registers.h"
+#include "qxsim/typist.h"
 
 namespace qxsim::control {
 
 namespace {
-
-constexpr int kRamSize = 512;  // 256 low and 256 high
-constexpr int kEepromSize = 64;
-constexpr int kInputs = 64;  // of the larger model
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -44,7 +42,7 @@ bool on_off(std::string_view text) {
 }
 
 // One byte in hex, one or two digits, 0x allowed.
-uint8_t hex_byte(std::string_view text) {
+uint8_t byte_in_hex(std::string_view text) {
   std::string_view digits = text;
   if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
   unsigned value = 0;
@@ -96,7 +94,7 @@ Command parse_eeprom(const Args& args) {
 }
 
 Command parse_input(const Args& args) {
-  return SetInput{number(args[0], 0, kInputs - 1, "input"), on_off(args[1])};
+  return SetInput{number(args[0], 0, kMostInputs - 1, "input"), on_off(args[1])};
 }
 
 Command parse_type(const Args& args) {
@@ -112,7 +110,7 @@ Command parse_type(const Args& args) {
 
 Command parse_key(const Args& args) {
   Key key;
-  for (const auto& arg : args) key.set2.push_back(hex_byte(arg));
+  for (const auto& arg : args) key.set2.push_back(byte_in_hex(arg));
   return key;
 }
 
@@ -258,12 +256,6 @@ std::string count_problem(const Spec& spec, const Args& args) {
   return taken < given ? "too many arguments" + usage_note() : "";
 }
 
-std::string hex2(unsigned value) {
-  std::array<char, 4> text{};
-  std::snprintf(text.data(), text.size(), "%02X", value & 0xFF);
-  return text.data();
-}
-
 // The bits of COM STAT that change what reaches the computer.
 struct ComStatBit {
   uint8_t mask;
@@ -271,20 +263,13 @@ struct ComStatBit {
   std::string_view effect;
 };
 constexpr ComStatBit kComStatBits[] = {
-    {0x04, "COMOUT DIS", "no key codes to the computer"},
-    {0x10, "HEXALL", "key codes typed as hex digits"},
+    {kComoutDisable, "COMOUT DIS", "no key codes to the computer"},
+    {kHexAll, "HEXALL", "key codes typed as hex digits"},
 };
-
-struct Led {
-  uint8_t mask;
-  std::string_view name;
-};
-constexpr Led kLeds[] = {
-    {ps2::kLedNum, "Num"}, {ps2::kLedCaps, "Caps"}, {ps2::kLedScroll, "Scroll"}};
 
 // "1C A", "F5 Up": an EEPROM key code with the key it names (bit 7: after an E0 prefix).
 std::string key_code(uint8_t code) {
-  std::string text = hex2(code);
+  std::string text = hex_byte(code);
   const ps2::Key* key = eeprom_key(code);
   if (key != nullptr) text += " " + std::string(key->name);
   return text;
@@ -293,7 +278,7 @@ std::string key_code(uint8_t code) {
 std::string status_text(const Status& status) {
   std::string text = "model: " + std::to_string(status.model) + " inputs\n";
   text += "firmware: " + status.firmware + "\n";
-  text += "COM STAT: " + hex2(status.com_stat) + " (" + com_stat_mode(status.com_stat) + ")\n";
+  text += "COM STAT: " + hex_byte(status.com_stat) + " (" + com_stat_mode(status.com_stat) + ")\n";
   text += "AUX1: " + aux1_level(status) + "\n";
   text += "AUX2: " + aux2_level(status) + "\n";
   text += "LEDs: " + led_names(status.leds) + "\n";
@@ -379,9 +364,7 @@ std::string aux1_level(const Status& status) { return status.aux1_high ? "high" 
 std::string aux2_level(const Status& status) { return status.aux2_hi_z ? "high impedance" : "low"; }
 
 std::string led_names(uint8_t leds) {
-  std::string names;
-  for (const auto& led : kLeds)
-    if (leds & led.mask) names += (names.empty() ? "" : " ") + std::string(led.name);
+  std::string names = ps2::led_names(leds);
   return names.empty() ? "off" : names;
 }
 
@@ -445,7 +428,7 @@ std::string format_trace(std::span<const TraceLine> trace) {
   std::string text;
   for (const auto& line : trace) {
     text += line.direction;
-    if (line.direction != '*') text += " " + hex2(line.byte);
+    if (line.direction != '*') text += " " + hex_byte(line.byte);
     if (!line.meaning.empty()) text += " " + line.meaning;
     text += "\n";
   }

@@ -6,6 +6,7 @@
 
 #include "ps2/ps2.h"
 #include "qxsim/commands.h"
+#include "qxsim/power_on.h"
 
 namespace qxsim {
 

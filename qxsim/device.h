@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "qxsim/defaults.h"
 #include "qxsim/faults.h"
 #include "qxsim/keyboard.h"
 #include "qxsim/pace.h"
+#include "qxsim/registers.h"
 #include "qxsim/typist.h"
 
 namespace qxsim {

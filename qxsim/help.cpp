@@ -12,7 +12,6 @@ namespace qxsim {
 
 namespace {
 
-constexpr int kInputs = 64;
 constexpr int kRows = 16;
 
 // "  5 24 E       ": an input, its EEPROM key code and the key.
@@ -33,7 +32,7 @@ std::string start_eeprom_table() {
       "a key after an E0 prefix, key):\n";
   for (int row = 0; row < kRows; ++row) {
     std::string line;
-    for (int input = row; input < kInputs; input += kRows)
+    for (int input = row; input < kMostInputs; input += kRows)
       line += input_cell(input, fresh.eeprom(input));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     table += line + "\n";

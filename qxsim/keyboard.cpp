@@ -19,12 +19,7 @@ OutByte keyboard_byte(uint8_t byte, std::string_view meaning) {
 }
 
 std::string led_names(uint8_t leds) {
-  static constexpr std::pair<uint8_t, std::string_view> kLeds[] = {
-      {ps2::kLedScroll, "Scroll"}, {ps2::kLedNum, "Num"}, {ps2::kLedCaps, "Caps"}};
-  std::string names;
-  for (auto [bit, name] : kLeds) {
-    if (leds & bit) names += (names.empty() ? "" : " ") + std::string(name);
-  }
+  std::string names = ps2::led_names(leds);
   return names.empty() ? "all off" : names;
 }
 

@@ -18,6 +18,7 @@
 
 #include "ps2/ps2.h"
 #include "qxsim/client.h"
+#include "qxsim/typist.h"
 #include "qxsim/view.h"
 #include "wire/contract.h"
 #include "wire/socket.h"
@@ -34,12 +35,6 @@ constexpr int kLabel = 11;  // column where the values begin
 int fail(const std::string& why) {
   std::fprintf(stderr, "qxsim: panel: %s\n", why.c_str());
   return 1;
-}
-
-std::string hex2(unsigned value) {
-  std::array<char, 4> text{};
-  std::snprintf(text.data(), text.size(), "%02X", value & 0xFF);
-  return text.data();
 }
 
 // The signals that end the panel; read from a descriptor so that the screen is put back first.
@@ -163,17 +158,15 @@ void Panel::draw() const {
   const View& view = *view_;
   int row = 2;
   put(row++, 0, "Model      " + std::to_string(view.model) + " inputs, firmware " + view.firmware);
-  put(row++, 0, "COM STAT   " + hex2(view.com_stat) + "  " + view.mode);
+  put(row++, 0, "COM STAT   " + hex_byte(view.com_stat) + "  " + view.mode);
   put(row, 0, "AUX1       " + view.aux1);
   put(row++, 36, "AUX2  " + view.aux2);
 
   put(row, 0, "LEDs");
-  static constexpr std::pair<uint8_t, const char*> kLeds[] = {
-      {ps2::kLedNum, "Num"}, {ps2::kLedCaps, "Caps"}, {ps2::kLedScroll, "Scroll"}};
   int column = kLabel;
-  for (auto [bit, name] : kLeds) {
-    bool on = (view.leds & bit) != 0;
-    std::string lamp = std::string(name) + (on ? " ON " : " off");
+  for (const ps2::Led& led : ps2::kLeds) {
+    bool on = (view.leds & led.mask) != 0;
+    std::string lamp = std::string(led.name) + (on ? " ON " : " off");
     put(row, column, lamp, on ? A_REVERSE | A_BOLD : A_DIM);
     column += static_cast<int>(lamp.size()) + 3;
   }

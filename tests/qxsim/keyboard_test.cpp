@@ -143,7 +143,7 @@ TEST(Trace, NamesKeyboardCommandsAndAnswers) {
   for (const auto& t : bench.qx.trace()) meanings.push_back(t.meaning);
   EXPECT_THAT(meanings,
               ::testing::ElementsAre("set LEDs (to keyboard)", "ACK (keyboard)",
-                                     "LED byte 05: Scroll Caps (to keyboard)", "ACK (keyboard)",
+                                     "LED byte 05: Caps Scroll (to keyboard)", "ACK (keyboard)",
                                      "no keyboard command (to keyboard)", "resend (keyboard)"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "bench.h"
 #include "ps2/ps2.h"
+#include "qxsim/power_on.h"
 
 namespace qxsim::test {
 namespace {

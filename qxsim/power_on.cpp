@@ -1,4 +1,4 @@
-#include "qxsim/defaults.h"
+#include "qxsim/power_on.h"
 
 namespace qxsim {
 
