@@ -58,6 +58,15 @@ finish
 rc=$?
 report "mempoke 29 40" "$(same $rc 0; same "$(qxsim peek 29)" "29 40")"
 
+# The line belongs to the port: a program on the simulator's socket is told it is busy.
+start busy env QX_LINE=$XDG_RUNTIME_DIR/qxsim/${NODE#/dev/} mempoke 29 41
+finish
+rc=$?
+report "the simulator's socket takes commands only" "$(
+  same $rc 69
+  shows $OUT "is busy"
+  same "$(qxsim peek 29)" "29 40")"
+
 # Without the ACK wait the PC's bytes come as fast as the controller sends them; userio holds 16.
 start mempoke-a0 mempoke -a0 300 1 301 2 302 3 303 4 304 5 305 6 306 7 307 8
 finish
