@@ -21,9 +21,11 @@ bind() {
   echo -n "$2" >"/sys/bus/serio/devices/$1/drvctl"
   i=0
   node=""
-  while [ -z "$node" ] && [ $i -lt 50 ]; do
+  while [ $i -lt 50 ]; do
     node=$(ls "/sys/bus/serio/devices/$1/misc" 2>/dev/null | head -1)
-    [ -n "$node" ] && [ -e "/dev/$node" ] || { node=""; sleep 0.1; }
+    if [ -n "$node" ] && [ -e "/dev/$node" ]; then break; fi
+    node=""
+    sleep 0.1
     i=$((i + 1))
   done
   echo "@@NODE /dev/${node:-none}"
