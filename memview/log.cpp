@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,31 +30,43 @@ bool planted(int folder, const struct stat& link) {
 log_file open_log() {
   log_file log;
   const auto path = pc::dos_path(log_name);
-  if (!path) return log;
+  if (!path) {
+    log.problem = std::string("cannot open ") + log_name + ": no folder stands for drive C";
+    return log;
+  }
+  log.path = path->string();
+  const auto failed = [&log](const std::string& why) {
+    log.problem = "cannot open " + log.path + ": " + why;
+    return log;
+  };
   // A log at its size limit fails its write (EFBIG) and is cut back, rather than end the program
   // with the report torn.
   std::signal(SIGXFSZ, SIG_IGN);
   const int folder = open(path->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return log;
+  if (folder < 0) return failed(std::strerror(errno));
   const std::string name = path->filename().string();
   int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
   struct stat link {};
   if (fstatat(folder, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
     if (planted(folder, link)) {
       close(folder);
-      return log;
+      return failed("a symbolic link of another user's making");
     }
   } else {
     // No link when looked at: one put there since is not followed either.
     flags |= O_NOFOLLOW;
   }
   const int fd = openat(folder, name.c_str(), flags, 0666);
+  const int open_error = errno;
   close(folder);
-  if (fd < 0) return log;
+  if (fd < 0) return failed(std::strerror(open_error));
   struct stat opened {};
   if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) log.length_before = opened.st_size;
   log.stream = fdopen(fd, "ab");
-  if (log.stream == nullptr) close(fd);
+  if (log.stream == nullptr) {
+    failed(std::strerror(errno));
+    close(fd);
+  }
   return log;
 }
 

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 inline constexpr char log_name[] = "c:\\QXlog.txt";
 
 struct log_file {
-  FILE* stream = nullptr;  // nullptr: the log could not be opened
+  FILE* stream = nullptr;  // nullptr: the log could not be opened, for the reason in `problem`
   off_t length_before = 0;
+  std::string path;     // the file on this machine that stands for the log
+  std::string problem;  // "cannot open PATH: REASON"
 };
 
 // Opens the log for writing at its end, creating it when missing; never truncates it. Drive C may

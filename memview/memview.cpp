@@ -1,9 +1,13 @@
 #include "memview/memview.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "memview/log.h"
 #include "memview/register_map.h"
+#include "pc/console.h"
 #include "qxio/qxio.h"
 
 char revision[8] = "V1.22";
@@ -19,22 +23,27 @@ constexpr int16_t column_width = 20;
 
 bool named(int16_t address) { return RAM[address][name_column][0] != '\0'; }
 
-// Ends a run whose log went wrong.
-int16_t file_error() {
+// Ends a run whose log went wrong; standard error tells which file and why.
+int16_t file_error(const std::string& why) {
   con_printf("\nFile error");
+  pc::notice(why);
   return 1;
 }
 
 // Appends the report of one run: the block of every named register, then the empty line that
-// separates it from the next run's. False, with the log as it was before, when anything failed.
-bool write_log(const int16_t* dataptr) {
+// separates it from the next run's. Nothing when written; else why not, with the log as it was
+// before.
+std::string write_log(const int16_t* dataptr) {
   log_file log = open_log();
-  if (log.stream == nullptr) return false;
+  if (log.stream == nullptr) return log.problem;
   bool written = true;
   for (int16_t address = 0; written && address <= last_address; ++address)
     if (named(address)) written = log_register(log.stream, address, dataptr[address]) == 0;
   written = written && log_printf(log.stream, "\n") == 0;
-  return close_log(log) == 0 && written;
+  const int write_error = errno;
+  const bool closed = close_log(log) == 0;
+  if (written && closed) return "";
+  return "cannot write " + log.path + ": " + std::strerror(written ? errno : write_error);
 }
 
 }  // namespace
@@ -73,7 +82,7 @@ int16_t program() {
   // The report goes safely into the log before the error flags are cleared: once cleared, their
   // values are kept nowhere else but on the screen.
   con_printf("\nAppending file %s", log_name);
-  if (!write_log(dataptr)) return file_error();
+  if (const std::string why = write_log(dataptr); !why.empty()) return file_error(why);
   write_ram(FREAK_L, 0);
   write_ram(FREAK_H, 0);
   return 0;

@@ -119,7 +119,7 @@ std::unique_ptr<Line> serio_raw(const std::string& path) {
   auto line =
       SerioLine::open(path, SerioSysfs(), std::getenv("QX_SERIO_TRANSLATED"), why, notice_text);
   if (!line) return unavailable(why);
-  std::fprintf(stderr, "%s\n", notice_text.c_str());
+  notice(notice_text);
   return line;
 }
 

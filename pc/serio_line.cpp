@@ -23,18 +23,18 @@ SerioMode serio_mode(const std::string& node, const std::optional<SerioPort>& po
   bool kernel = given.value_or(true);
   bool overridden = override != nullptr && *override != '\0';
   bool wanted = overridden && std::strcmp(override, "0") != 0;
-  std::string where = "qxio: QX line " + node + (port ? " on " + describe(*port) : "");
+  std::string where = "QX line " + node + (port ? " on " + describe(*port) : "");
   std::string variable = overridden ? std::string("QX_SERIO_TRANSLATED=") + override : "";
 
   if (known && overridden && wanted != kernel)
-    return {wanted, "qxio: warning: " + variable + " asks for " + mode_name(wanted) +
+    return {wanted, "warning: " + variable + " asks for " + mode_name(wanted) +
                         " mode, but the kernel has " + describe(*port) + " in " +
                         mode_name(kernel) + " mode (id/type " + port->type + "); going by " +
                         variable};
   if (known)
     return {kernel, where + ", " + mode_name(kernel) + " mode (id/type " + port->type + ")"};
   if (overridden) return {wanted, where + ", " + mode_name(wanted) + " mode as " + variable};
-  return {true, "qxio: the kernel does not say which mode the port of " + node +
+  return {true, "the kernel does not say which mode the port of " + node +
                     " is in; taking translated mode (QX_SERIO_TRANSLATED=0 for direct)"};
 }
 

@@ -136,17 +136,20 @@ TEST_F(Memview, ALogThatFailsKeepsTheErrorFlagsAndIsCutBack) {
     const char* what;
     void (*make)(const fs::path& drive_c);
     rlim_t size_limit;  // what the log may grow to, in bytes
+    const char* told;   // on standard error, after the program's name and the log's real path
   };
   const Case cases[] = {
-      {"drive C missing", [](const fs::path& c) { fs::remove_all(c); }, RLIM_INFINITY},
+      {"drive C missing", [](const fs::path& c) { fs::remove_all(c); }, RLIM_INFINITY,
+       "cannot open %: No such file or directory"},
       {"a folder in the log's place",
-       [](const fs::path& c) { fs::create_directory(c / "QXlog.txt"); }, RLIM_INFINITY},
+       [](const fs::path& c) { fs::create_directory(c / "QXlog.txt"); }, RLIM_INFINITY,
+       "cannot open %: Is a directory"},
       {"a full device", [](const fs::path& c) { fs::create_symlink("/dev/full", c / "QXlog.txt"); },
-       RLIM_INFINITY},
+       RLIM_INFINITY, "cannot write %: No space left on device"},
       // The file reaches its limit in the middle of the report.
       {"a log that can grow no further",
        [](const fs::path& c) { std::ofstream(c / "QXlog.txt", std::ios::binary) << "kept\r\n"; },
-       2000},
+       2000, "cannot write %: File too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,7 +165,9 @@ TEST_F(Memview, ALogThatFailsKeepsTheErrorFlagsAndIsCutBack) {
     rlimit limited = unlimited;
     limited.rlim_cur = c.size_limit;
     setrlimit(RLIMIT_FSIZE, &limited);
+    testing::internal::CaptureStderr();
     const int code = run();
+    const std::string told = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &unlimited);
 
     EXPECT_EQ(code, 1);
@@ -173,6 +178,9 @@ TEST_F(Memview, ALogThatFailsKeepsTheErrorFlagsAndIsCutBack) {
     EXPECT_TRUE(bench.output().ends_with(
         "\nAppending file c:\\QXlog.txt\nFile error\nPress any key to exit"))
         << bench.output();
+    std::string expected_told = c.told;
+    expected_told.replace(expected_told.find('%'), 1, log_file().string());
+    EXPECT_EQ(told, std::string(program_invocation_short_name) + ": " + expected_told + "\n");
   }
 }
 

@@ -107,32 +107,32 @@ INSTANTIATE_TEST_SUITE_P(
     Ports, SerioMode,
     testing::Values(
         ModeCase{"Translating", "06", nullptr, true,
-                 "qxio: QX line /dev/serio_raw1 on serio0 (i8042 KBD port), translated mode "
+                 "QX line /dev/serio_raw1 on serio0 (i8042 KBD port), translated mode "
                  "(id/type 06)"},
         ModeCase{"Direct", "01", nullptr, false,
-                 "qxio: QX line /dev/serio_raw1 on serio0 (i8042 KBD port), direct mode (id/type "
+                 "QX line /dev/serio_raw1 on serio0 (i8042 KBD port), direct mode (id/type "
                  "01)"},
         ModeCase{"EmptyOverrideIsUnset", "01", "", false,
-                 "qxio: QX line /dev/serio_raw1 on serio0 (i8042 KBD port), direct mode (id/type "
+                 "QX line /dev/serio_raw1 on serio0 (i8042 KBD port), direct mode (id/type "
                  "01)"},
         ModeCase{"OverrideAgrees", "01", "0", false,
-                 "qxio: QX line /dev/serio_raw1 on serio0 (i8042 KBD port), direct mode (id/type "
+                 "QX line /dev/serio_raw1 on serio0 (i8042 KBD port), direct mode (id/type "
                  "01)"},
         ModeCase{"OverrideDisagreesOnDirectPort", "01", "1", true,
-                 "qxio: warning: QX_SERIO_TRANSLATED=1 asks for translated mode, but the kernel "
+                 "warning: QX_SERIO_TRANSLATED=1 asks for translated mode, but the kernel "
                  "has serio0 (i8042 KBD port) in direct mode (id/type 01); going by "
                  "QX_SERIO_TRANSLATED=1"},
         ModeCase{"OverrideDisagreesOnTranslatingPort", "06", "0", false,
-                 "qxio: warning: QX_SERIO_TRANSLATED=0 asks for direct mode, but the kernel has "
+                 "warning: QX_SERIO_TRANSLATED=0 asks for direct mode, but the kernel has "
                  "serio0 (i8042 KBD port) in translated mode (id/type 06); going by "
                  "QX_SERIO_TRANSLATED=0"},
         ModeCase{"UnknownPortType", "02", nullptr, true,
-                 "qxio: the kernel does not say which mode the port of /dev/serio_raw1 is in; "
+                 "the kernel does not say which mode the port of /dev/serio_raw1 is in; "
                  "taking translated mode (QX_SERIO_TRANSLATED=0 for direct)"},
         ModeCase{"NoPortWithOverride", nullptr, "0", false,
-                 "qxio: QX line /dev/serio_raw1, direct mode as QX_SERIO_TRANSLATED=0"},
+                 "QX line /dev/serio_raw1, direct mode as QX_SERIO_TRANSLATED=0"},
         ModeCase{"NoPortNoOverride", nullptr, nullptr, true,
-                 "qxio: the kernel does not say which mode the port of /dev/serio_raw1 is in; "
+                 "the kernel does not say which mode the port of /dev/serio_raw1 is in; "
                  "taking translated mode (QX_SERIO_TRANSLATED=0 for direct)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
