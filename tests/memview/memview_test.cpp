@@ -99,6 +99,19 @@ TEST_F(Memview, AppendsTheDecodedReportAndClearsTheErrorFlags) {
       << bench.output();
 }
 
+TEST_F(Memview, LogsTheEventsTheQxRecorded) {
+  bench.qx().poke(FREAK_H, 0, bench.now());
+  // A resend request from the computer, with nothing sent to it yet: the QX passes it on to the
+  // keyboard.
+  bench.qx().receive(0xFE, bench.now());
+  ASSERT_EQ(run(), 0);
+  EXPECT_NE(log().find("RAM 13 holds $28 (40) FREAK_H\r\n"
+                       "   Resend request from computer\r\n"
+                       "   Misc command sent to keyboard\r\n"),
+            std::string::npos)
+      << log();
+}
+
 TEST_F(Memview, EachRunAppendsOneReportAfterWhatTheLogHeld) {
   const std::string earlier = "an earlier line\r\n";
   std::ofstream(log_file(), std::ios::binary) << earlier;
