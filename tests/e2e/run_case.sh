@@ -20,6 +20,8 @@ export QX_LINE="$private/line"
 export QX_DRIVE_C="$private/drive_c"
 export CASE_DIR="$case_dir"
 export WORK="$private/work"
+# The helpers the cases source: wait.sh (wait_for and its conditions), terminal.sh (tmux).
+export E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib"
 
 finish() {
   timeout 10 qxsim stop >/dev/null 2>&1
@@ -76,7 +78,8 @@ done
 # Let the QX finish what it was sending, so that the trace holds all of it.
 sleep 0.2
 
-# Every other file names a qxsim command and holds what it must print.
+# Every other file names a qxsim command and holds what it must print; a name that is no qxsim
+# command is a mistake in the case, not a command to run.
 for expected in "$case_dir"/*; do
   name=${expected##*/}
   [[ -f $expected ]] || continue
@@ -84,6 +87,11 @@ for expected in "$case_dir"/*; do
     cmd | script | stdin | stdout | stderr | exit | options | setup | timeout | *.md) continue ;;
   esac
   read -r -a words <<<"$name"
+  if ! qxsim "${words[0]}" --help >/dev/null 2>&1; then
+    echo "--- the case holds $name, which is no file a case may hold (see README.md) nor a qxsim command"
+    failed=1
+    continue
+  fi
   actual=$results/qxsim_${name// /_}
   qxsim "${words[@]}" >"$actual" 2>&1
   if [[ $name == trace ]]; then

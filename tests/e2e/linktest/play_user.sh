@@ -14,13 +14,14 @@ linktest "$@" >"$out" 2>"$WORK/linktest.err" &
 program=$!
 trap 'kill "$program" 2>/dev/null' EXIT
 
+source "$E2E_LIB/wait.sh"
 prompt_shown() { grep -qF "$1" "$out"; }
-wait_for() {  # TEXT...: waits until one of them is on the screen
-  for _ in $(seq 200); do
-    for text in "$@"; do prompt_shown "$text" && return 0; done
-    sleep 0.05
-  done
-  echo "no prompt: $*"
+one_shown() {  # TEXT...
+  for text in "$@"; do prompt_shown "$text" && return 0; done
+  return 1
+}
+wait_for_prompt() {  # TEXT...: waits until one of them is on the screen
+  wait_for one_shown "$@" && return 0
   cat "$out" "$WORK/linktest.err"
   exit 1
 }
@@ -40,22 +41,22 @@ all_on() { [[ $1 == *Num* && $1 == *Caps* && $1 == *Scroll* ]]; }
 second_question="Press 'Y' if all the keyboard leds are off"
 last_prompt="Press any key to end the test."
 
-wait_for "Press any key to continue."
+wait_for_prompt "Press any key to continue."
 press x
 
-wait_for "Press 'Y' if all the keyboard leds are on"
+wait_for_prompt "Press 'Y' if all the keyboard leds are on"
 seen=$(leds)
 echo "LEDs at the first question: $seen"
 if [[ $mode == honest ]] && all_on "$seen"; then press y; else press n; fi
 
-wait_for "$second_question" "$last_prompt"
+wait_for_prompt "$second_question" "$last_prompt"
 if prompt_shown "$second_question"; then
   seen=$(leds)
   echo "LEDs at the second question: $seen"
   if [[ $seen == off ]]; then press Y; else press n; fi
 fi
 
-wait_for "$last_prompt"
+wait_for_prompt "$last_prompt"
 press x
 wait "$program"
 code=$?

@@ -1,0 +1,21 @@
+# Sourced by the cases ("$E2E_LIB/terminal.sh"): a terminal of its own, in tmux, for a program to
+# run in as the user's. It is terminal_columns by terminal_rows (100 by 30 unless set before), its
+# shell has the case's PATH, QX_LINE and QX_DRIVE_C, and it goes when the case ends.
+source "$E2E_LIB/wait.sh"
+export TERM=xterm
+terminal() { tmux -L "qx-e2e-$$" "$@"; }
+terminal new-session -d -x "${terminal_columns:-100}" -y "${terminal_rows:-30}" -e "PATH=$PATH" \
+  -e "QX_LINE=$QX_LINE" -e "QX_DRIVE_C=$QX_DRIVE_C" "bash --norc --noprofile"
+trap 'terminal kill-server 2>/dev/null' EXIT
+pane_tty=$(terminal display -p '#{pane_tty}')
+screen() { terminal capture-pane -p >"$WORK/screen"; }
+
+on_screen() { screen && grep -qF -- "$1" "$WORK/screen"; }  # TEXT
+wait_on_screen() {  # TEXT
+  wait_for on_screen "$1" && return 0
+  cat "$WORK/screen"
+  return 1
+}
+# Waits until the shell shows its prompt, so that its terminal mode is set (to compare with later).
+prompt_shown() { screen && grep -qE '[#$] *$' "$WORK/screen"; }
+wait_for_prompt() { wait_for prompt_shown && sleep 0.1; }

@@ -1,0 +1,29 @@
+# Sourced by the cases ("$E2E_LIB/wait.sh"): waiting for something to happen, with one limit for
+# every wait of every case.
+
+# Long enough for a machine that runs all the cases at once; short enough that a case waiting for
+# what never comes still fails well within its own time limit.
+wait_limit=20
+
+# wait_for CONDITION [ARG...]: runs the condition every twentieth of a second until it holds. After
+# wait_limit seconds it says what never happened and fails.
+wait_for() {
+  local end=$((SECONDS + wait_limit))
+  until "$@"; do
+    if ((SECONDS >= end)); then
+      echo "never happened: $*"
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# Conditions.
+file_has() { grep -qF -- "$2" "$1" 2>/dev/null; }  # FILE TEXT
+peek_is() { [[ $(qxsim peek "$1") == "$1 $2" ]]; }  # ADDR VALUE
+# COM STAT 16: the QX types key codes as hex digits, as CODESHOW sets it; keys pressed from then
+# on reach the program.
+in_ascii_mode() { peek_is 16 16; }
+traced() { qxsim trace | grep -q -- "$1"; }  # PATTERN: a line of the QX's trace matches it
+is_socket() { [[ -S $1 ]]; }
+has_ended() { ! kill -0 "$1" 2>/dev/null; }  # PID
