@@ -220,10 +220,17 @@ int run_panel(const std::string& socket) {
   std::string ended;
   {
     SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) {
+    // A terminal that cannot place the cursor (TERM=dumb) cannot show a panel.
+    char* place = screen == nullptr ? nullptr : tigetstr("cup");
+    if (place == nullptr || place == reinterpret_cast<char*>(-1)) {
+      if (screen != nullptr) {
+        endwin();
+        delscreen(screen);
+      }
       sigprocmask(SIG_SETMASK, &old_mask, nullptr);
       const char* term = std::getenv("TERM");
-      return fail("cannot drive this terminal (TERM=" + std::string(term ? term : "") + ")");
+      return fail("cannot draw a panel on this terminal (TERM=" + std::string(term ? term : "") +
+                  ")");
     }
     Screen session(screen);
     Panel panel(socket);
