@@ -101,7 +101,7 @@ void Device::resend(Micros now) {
   if (due)
     answer_due_ = due;
   else
-    overflow();
+    overflow("resent byte");
 }
 
 void Device::start_command(const Command& command, uint8_t byte, Micros now) {
@@ -125,10 +125,9 @@ void Device::take_operand(uint8_t byte, Micros now) {
 }
 
 void Device::run(const Command& command, Micros now) {
-  // Notes of what went wrong with the reply follow the command's own.
-  std::size_t at = trace_.back().meaning.size();
   std::string note = (this->*command.run)(operands_, now);
-  if (!note.empty()) trace_.back().meaning.insert(at, ": " + note);
+  // The command's note goes right after the byte's meaning, before notes of what went wrong.
+  if (!note.empty()) received_meaning().insert(received_size_, ": " + note);
 }
 
 void Device::pass_to_keyboard(uint8_t byte, Micros now) {
@@ -145,7 +144,7 @@ void Device::pass_to_keyboard(uint8_t byte, Micros now) {
   if (due)
     answer_due_ = due;
   else
-    overflow();
+    overflow("keyboard's answer");
 }
 
 void Device::acknowledge(Micros now) {
@@ -154,7 +153,7 @@ void Device::acknowledge(Micros now) {
   if (due)
     answer_due_ = due;
   else
-    overflow();
+    overflow("ACK");
 }
 
 bool Device::ack_lost() {
@@ -165,7 +164,7 @@ bool Device::ack_lost() {
 
 void Device::reply(std::string_view text, Micros now) {
   if (faults_.silent) return;
-  if (!typist_.type(keystrokes(text), now)) overflow();
+  if (!typist_.type(keystrokes(text), now)) overflow("reply");
 }
 
 std::vector<Keystroke> Device::keystrokes(std::string_view text, std::string_view note) {
@@ -188,9 +187,16 @@ std::vector<Keystroke> Device::keystrokes(std::string_view text, std::string_vie
   return keys;
 }
 
-void Device::overflow() {
+void Device::overflow(std::string_view what) {
   ram_[kFreakH] |= kKeyoutOverflow;
-  event("output lost: the QX's buffer towards the computer is full");
+  // What was lost in answer to a byte is noted on that byte's line; lost keys once, when the
+  // buffer first fills.
+  if (!what.empty()) {
+    mark(std::string(what) + " lost: the QX's buffer towards the computer is full");
+  } else if (!overflowing_) {
+    event("keys lost: the QX's buffer towards the computer is full");
+  }
+  overflowing_ = true;
 }
 
 void Device::to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source,
@@ -201,19 +207,19 @@ void Device::to_computer(std::span<const uint8_t> codes, Micros now, std::string
     for (uint8_t code : codes) {
       if (!typist_.type(
               keystrokes(typist_.hex(code), hex_byte(code) + " from " + std::string(source)), now))
-        overflow();
+        overflow({});
     }
   } else {
     std::vector<OutByte> bytes = describe_key_action(codes, source);
     for (OutByte& out : bytes) out.from_keyboard = from_keyboard;
-    if (!typist_.send(now, std::move(bytes), true)) overflow();
+    if (!typist_.send(now, std::move(bytes), true)) overflow({});
   }
 }
 
 void Device::line_left() {
-  std::size_t dropped = typist_.pending();
+  // A character being typed is finished: its key is not left down.
+  std::size_t dropped = typist_.drop_pending();
   bool half_sent = command_ != nullptr;
-  typist_.clear();
   command_ = nullptr;
   operands_.clear();
   answer_due_.reset();
@@ -232,6 +238,7 @@ std::optional<Micros> Device::next_due() const { return typist_.next_due(); }
 
 std::vector<uint8_t> Device::take_due(Micros now) {
   std::vector<uint8_t> bytes;
+  if (typist_.next_due() && *typist_.next_due() <= now) overflowing_ = false;
   for (OutByte& out : typist_.take_due(now)) {
     bytes.push_back(out.byte);
     log('<', out.byte, std::move(out.meaning));
@@ -360,10 +367,23 @@ void Device::log(char direction, uint8_t byte, std::string meaning) {
     trace_first_ += kTraceLimit / 10;
   }
   trace_.push_back({direction, byte, std::move(meaning)});
+  if (direction == '>') {
+    received_line_ = trace_end() - 1;
+    received_size_ = trace_.back().meaning.size();
+  }
+}
+
+std::string& Device::received_meaning() {
+  // Lines logged since (events) may have let it go; then a fresh one stands in.
+  if (received_line_ < trace_first_ || received_line_ >= trace_end()) {
+    scratch_.assign(received_size_, ' ');
+    return scratch_;
+  }
+  return trace_[received_line_ - trace_first_].meaning;
 }
 
 void Device::mark(std::string_view note) {
-  std::string& meaning = trace_.back().meaning;
+  std::string& meaning = received_meaning();
   meaning += std::string(meaning.empty() ? "" : " ") + "(" + std::string(note) + ")";
 }
 

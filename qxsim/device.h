@@ -72,8 +72,9 @@ class Device {
   // Every byte due for the PC by `now`, in order. Bytes of one key action (Shift and the key) are
   // due together, so a caller that asks at the due time gets them in one piece.
   std::vector<uint8_t> take_due(Micros now);
-  // The program on the line has gone: what was still queued for it, and a command it left half
-  // sent, are dropped, so that the next program starts on a quiet line.
+  // The program on the line has gone: what was still queued for it (but the release of a
+  // character whose press went out), and a command it left half sent, are dropped, so that the
+  // next program starts on a quiet line.
   void line_left();
   // The hang-up fault cuts the line as `byte` arrives: the byte is lost with the line.
   void hang_up(uint8_t byte);
@@ -140,10 +141,13 @@ class Device {
   void reply(std::string_view text, Micros now);
   // The keystrokes of characters the QX types, as the faults leave them. `note` goes with each.
   std::vector<Keystroke> keystrokes(std::string_view text, std::string_view note = {});
-  // What the QX could not queue for the computer: the keyout buffer overflowed.
-  void overflow();
+  // What the QX could not queue for the computer (`what`, in answer to the byte just received;
+  // else keys): the keyout buffer overflowed.
+  void overflow(std::string_view what);
   // Adds a note to the trace line of the byte just received.
   void mark(std::string_view note);
+  // The meaning on the trace line of the byte last received.
+  std::string& received_meaning();
   void event(std::string text);
   // Key codes on their way to the computer, as COM STAT lets them through.
   void to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source,
@@ -166,6 +170,10 @@ class Device {
   std::vector<TraceLine> trace_;
   std::size_t trace_first_ = 0;  // number of trace_[0]
   std::size_t reset_line_ = 0;
+  std::size_t received_line_ = 0;  // number of the line of the byte last received
+  std::size_t received_size_ = 0;  // the length of its meaning as logged
+  std::string scratch_;
+  bool overflowing_ = false;  // keys have been lost since the buffer last sent anything
 };
 
 }  // namespace qxsim

@@ -103,6 +103,8 @@ class Server {
   int signals_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   Micros lost_{0};
+  Micros last_awake_{0};
+  std::optional<Micros> departed_until_;  // what is due by then was for a holder that has gone
   Micros listener_rests_until_{0};
   // Held open so that, out of descriptors, a connection can still be taken and told so.
   UniqueFd spare_{::open("/dev/null", O_RDONLY | O_CLOEXEC)};
@@ -152,9 +154,12 @@ void Server::run() {
     Micros asked = sleep_time();
     timespec wait{static_cast<time_t>(asked.count() / 1'000'000),
                   static_cast<long>(asked.count() % 1'000'000 * 1000)};
-    Micros before = steady();
     int polled = ppoll(fds.data(), fds.size(), &wait, nullptr);
-    Micros overslept = steady() - before - asked;
+    // From one waking to the next, the loop should take what it asked to sleep and a moment for
+    // its work; a stop can strike in either.
+    Micros awake = steady();
+    Micros overslept = awake - last_awake_ - asked;
+    last_awake_ = awake;
     if (overslept > kOversleep) lost_ += overslept;
     if (polled < 0) {
       if (errno == EINTR) continue;
@@ -189,6 +194,10 @@ void Server::run() {
 }
 
 void Server::deliver_due() {
+  if (departed_until_ && *departed_until_ <= now()) {
+    device_.take_due(*departed_until_);
+    departed_until_.reset();
+  }
   std::vector<uint8_t> bytes = device_.take_due(now());
   if (!bytes.empty()) changed_ = true;
   if (port_ != nullptr) {
@@ -417,6 +426,8 @@ void Server::drop(Clients::iterator client) {
   if (line_ == &*client) {
     line_ = nullptr;
     device_.line_left();
+    // The end of a character it was typing goes out to nobody, not to the next holder.
+    departed_until_ = device_.next_due();
   }
   clients_.erase(client);
 }

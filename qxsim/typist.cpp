@@ -36,13 +36,13 @@ std::vector<OutByte> describe_typed(std::span<const uint8_t> codes, char c, std:
 
 }  // namespace
 
-void Typist::queue(Micros ready, std::vector<OutByte> bytes, bool key_action) {
+void Typist::queue(Micros ready, std::vector<OutByte> bytes, bool key_action, bool presses) {
   Micros start = ready;
   if (line_free_) start = std::max(start, *line_free_ + (key_action ? kKeyGap : Micros{0}));
   Micros due = start + static_cast<long>(bytes.size()) * kByteTime;
   line_free_ = due;
   pending_ += bytes.size();
-  bursts_.push_back({due, std::move(bytes)});
+  bursts_.push_back({due, std::move(bytes), presses});
 }
 
 std::optional<Micros> Typist::send(Micros ready, std::vector<OutByte> bytes, bool key_action) {
@@ -58,15 +58,21 @@ bool Typist::type(std::span<const Keystroke> keys, Micros ready) {
     auto press = ps2::press_codes(key.c);
     if (press.empty()) continue;
     auto release = ps2::release_codes(key.c);
+    std::string release_note = key.note;
     // The Shift release is the last two bytes, F0 12.
-    if (key.shift_release_lost && ps2::stroke_for_char(key.c)->shift)
+    if (key.shift_release_lost && ps2::stroke_for_char(key.c)->shift) {
       release.resize(release.size() - 2);
+      release_note +=
+          std::string(release_note.empty() ? "" : ", ") + "Shift release lost: stuck-shift fault";
+    }
     actions.push_back(describe_typed(press, key.c, key.note));
-    actions.push_back(describe_typed(release, key.c, key.note));
+    actions.push_back(describe_typed(release, key.c, release_note));
     size += press.size() + release.size();
   }
   if (pending_ + size > kOutputLimit) return false;
-  for (auto& action : actions) queue(ready, std::move(action), true);
+  // Presses and releases alternate.
+  for (std::size_t i = 0; i < actions.size(); ++i)
+    queue(ready, std::move(actions[i]), true, i % 2 == 0);
   return true;
 }
 
@@ -87,6 +93,7 @@ std::vector<OutByte> Typist::take_due(Micros now) {
   while (!bursts_.empty() && bursts_.front().due <= now) {
     auto& bytes = bursts_.front().bytes;
     if (!bytes.empty()) last_taken_ = bytes.back();
+    key_down_ = bursts_.front().presses;
     pending_ -= bytes.size();
     std::move(bytes.begin(), bytes.end(), std::back_inserter(out));
     bursts_.pop_front();
@@ -112,8 +119,25 @@ bool Typist::sending(Micros now) const {
   return false;
 }
 
+std::size_t Typist::drop_pending() {
+  std::size_t keep = key_down_ && !bursts_.empty() ? 1 : 0;
+  std::size_t dropped = 0;
+  while (bursts_.size() > keep) {
+    dropped += bursts_.back().bytes.size();
+    bursts_.pop_back();
+  }
+  pending_ -= dropped;
+  if (bursts_.empty()) {
+    line_free_.reset();
+  } else {
+    line_free_ = bursts_.back().due;
+  }
+  return dropped;
+}
+
 void Typist::clear() {
   bursts_.clear();
+  key_down_ = false;
   pending_ = 0;
   line_free_.reset();
   last_taken_.reset();

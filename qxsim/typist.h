@@ -58,21 +58,26 @@ class Typist {
   bool sending(Micros now) const;
   // How many bytes are queued.
   std::size_t pending() const { return pending_; }
+  // Drops every burst queued but the release of a key whose press has gone out; returns how many
+  // bytes went.
+  std::size_t drop_pending();
   void clear();
 
  private:
   struct Burst {
     Micros due;
     std::vector<OutByte> bytes;
+    bool presses = false;  // the press of a typed character: its release follows
   };
 
-  void queue(Micros ready, std::vector<OutByte> bytes, bool key_action);
+  void queue(Micros ready, std::vector<OutByte> bytes, bool key_action, bool presses = false);
 
   bool hex_upper_;
   std::deque<Burst> bursts_;
   std::size_t pending_ = 0;
   std::optional<Micros> line_free_;  // when the last queued burst has gone out
   std::optional<OutByte> last_taken_;
+  bool key_down_ = false;  // the last burst taken pressed a typed character
 };
 
 // Two upper-case hex digits, as the trace shows bytes.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -29,20 +30,33 @@ bool readable(int fd, int wait_ms) {
 
 }  // namespace
 
-pid_t spawn_qxsim(const std::vector<std::string>& args) {
-  std::vector<std::string> words{QXSIM_PATH};
+pid_t spawn_program(const std::string& program, const std::vector<std::string>& args, int* output) {
+  std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  int pipe_fds[2] = {-1, -1};
+  if (output != nullptr && pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (output != nullptr)
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid;
-  int spawned = posix_spawn(&pid, QXSIM_PATH, &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (output != nullptr) {
+    close(pipe_fds[1]);
+    *output = pipe_fds[0];
+  }
   return spawned == 0 ? pid : -1;
+}
+
+pid_t spawn_qxsim(const std::vector<std::string>& args) {
+  return spawn_program(QXSIM_PATH, args, nullptr);
 }
 
 int wait_for(pid_t pid) {
@@ -54,6 +68,20 @@ int wait_for(pid_t pid) {
 }
 
 int run_qxsim(const std::vector<std::string>& args) { return wait_for(spawn_qxsim(args)); }
+
+std::string qxsim_output(const std::vector<std::string>& args) {
+  int output = -1;
+  pid_t pid = spawn_program(QXSIM_PATH, args, &output);
+  std::string text;
+  char buffer[65536];
+  for (ssize_t n; output >= 0 && (n = read(output, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (output >= 0) close(output);
+  return wait_for(pid) == 0 ? text : "exit status not 0";
+}
 
 nlohmann::json done(const std::string& output) { return {{"ok", true}, {"output", output}}; }
 
@@ -114,8 +142,23 @@ void Daemon::SetUp() {
 }
 
 void Daemon::TearDown() {
+  if (served_ > 0) kill(served_, SIGCONT);  // a test may have left it stopped
   run_qxsim({"stop", "--socket", socket_});
+  if (served_ > 0) wait_for(served_);
   std::filesystem::remove_all(folder_);
+}
+
+pid_t Daemon::serve(int nofile) {
+  std::vector<std::string> args{"serve", "--socket", socket_};
+  pid_t pid = nofile == 0 ? spawn_qxsim(args) : [&] {
+    args.insert(args.begin(),
+                {"--nofile=" + std::to_string(nofile) + ":" + std::to_string(nofile), QXSIM_PATH});
+    return spawn_program("/usr/bin/prlimit", args, nullptr);
+  }();
+  served_ = pid;
+  for (int attempt = 0; attempt < 200 && !std::filesystem::is_socket(socket_); ++attempt)
+    usleep(10'000);
+  return pid;
 }
 
 bool Daemon::start(const std::vector<std::string>& options) {

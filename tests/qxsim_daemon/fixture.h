@@ -13,12 +13,17 @@
 
 namespace qxsim_test {
 
+// Starts a program with these arguments, its standard error on /dev/null and its standard output
+// too, or into a pipe whose reading end `output` gets.
+pid_t spawn_program(const std::string& program, const std::vector<std::string>& args, int* output);
 // Starts the built qxsim with these arguments, its standard output and error on /dev/null.
 pid_t spawn_qxsim(const std::vector<std::string>& args);
 // Waits for it to end: its exit code, or -1 when it did not exit.
 int wait_for(pid_t pid);
 // Runs it to the end.
 int run_qxsim(const std::vector<std::string>& args);
+// Runs it to the end: what it printed, or "exit status not 0".
+std::string qxsim_output(const std::vector<std::string>& args);
 
 // A connection to the simulator's socket, spoken to byte by byte.
 class Client {
@@ -51,6 +56,9 @@ class Daemon : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Runs qxsim serve on socket_ (with at most `nofile` descriptors, when not 0) and returns its
+  // process once it listens; TearDown stops it.
+  pid_t serve(int nofile = 0);
   // Starts qxsim on socket() with these options; true when it listens.
   bool start(const std::vector<std::string>& options = {});
   // A control command's answer.
@@ -62,6 +70,7 @@ class Daemon : public ::testing::Test {
 
   std::string folder_;
   std::string socket_;
+  pid_t served_ = -1;
 };
 
 }  // namespace qxsim_test

@@ -1,0 +1,107 @@
+// The simulator under load and abuse: leftovers of a client that went away, a stopped simulator,
+// too many connections.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <list>
+#include <sstream>
+
+#include "fixture.h"
+
+namespace qxsim_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+// The '3' and '2' of a RAM read of 50, as the QX types them after the two ACKs.
+const Bytes kRead29{0xFA, 0xFA, 0x26, 0xF0, 0x26, 0x1E, 0xF0, 0x1E};
+
+// User and system time of a process, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
+  ASSERT_TRUE(start());
+  {
+    Client flood = line_client();
+    for (int i = 0; i < 200; ++i) flood.frame('P', {0xA2});  // EEPROM reads, never read back
+    EXPECT_FALSE(flood.bytes(1).empty());
+  }
+  Client next(socket_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    next = Client(socket_);
+    next.send(kHello);
+    if (next.answer() == kLineHeld) break;
+    usleep(10'000);
+  }
+  next.frame('P', {0xAC});
+  next.frame('P', {29});
+  EXPECT_EQ(next.bytes(kRead29.size()), kRead29);
+  EXPECT_TRUE(next.bytes(1, 300).empty());
+  std::string trace = control("trace").value("output", "");
+  EXPECT_NE(trace.find("* the program left the line: "), std::string::npos);
+}
+
+TEST_F(Daemon, BytesSentWhileItWasStoppedArriveInTime) {
+  pid_t qxsim = serve();
+  Client line = line_client();
+  line.frame('P', {0xAD});
+  line.frame('P', {29});
+  EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
+  kill(qxsim, SIGSTOP);
+  usleep(300'000);
+  line.frame('P', {0x07});
+  usleep(1'500'000);  // longer than the QX waits for an operand
+  line.frame('P', {0x0B});
+  kill(qxsim, SIGCONT);
+  EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
+  EXPECT_EQ(control("peek", {"29"}), done("29 123\n"));
+  EXPECT_EQ(control("peek", {"13"}), done("13 0\n"));  // FREAK_H: no command error
+}
+
+TEST_F(Daemon, OutOfDescriptorsItNeitherSpinsNorShutsAProgramOut) {
+  pid_t qxsim = serve(32);
+  std::list<Client> idle;
+  for (int i = 0; i < 60; ++i) idle.emplace_back(socket_);
+  usleep(300'000);
+  long before = cpu_ticks(qxsim);
+  auto start = std::chrono::steady_clock::now();
+  usleep(1'000'000);
+  long used = cpu_ticks(qxsim) - before;
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(used, 0.05 * seconds * sysconf(_SC_CLK_TCK)) << used << " ticks";
+  // A program still gets the line, and a command its answer.
+  Client line = line_client();
+  line.frame('P', {0xAC});
+  line.frame('P', {29});
+  EXPECT_EQ(line.bytes(kRead29.size()), kRead29);
+  EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
+}
+
+TEST_F(Daemon, ConnectionsThatAskNothingMakeRoomForNewOnes) {
+  ASSERT_TRUE(start());
+  std::list<Client> idle;
+  for (int i = 0; i < 80; ++i) idle.emplace_back(socket_);
+  EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
+  // The oldest were let go, and told why.
+  EXPECT_EQ(idle.front().answer(),
+            refused("let go to make room for another connection: it asked nothing"));
+  EXPECT_TRUE(idle.front().closed());
+  EXPECT_FALSE(idle.back().closed());  // the newest still wait
+}
+
+}  // namespace
+}  // namespace qxsim_test

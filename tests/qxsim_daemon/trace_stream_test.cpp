@@ -1,0 +1,101 @@
+// qxsim trace at any size, cut to what is asked, and followed as the traffic comes.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "fixture.h"
+
+namespace qxsim_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Lines of text, without their '\n'.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+class Trace : public Daemon {
+ protected:
+  std::vector<std::string> trace(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), {"trace", "--socket", socket_});
+    return lines_of(qxsim_output(options));
+  }
+};
+
+TEST_F(Trace, ComesWholeWhateverItsSize) {
+  ASSERT_TRUE(start());
+  Client line = line_client();
+  // RAM writes sent far faster than the QX can acknowledge them: every byte is traced, and so is
+  // each ACK, sent or lost. That is well over the size of one answer.
+  constexpr int kWrites = 8000;
+  for (int i = 0; i < kWrites; ++i)
+    for (uint8_t byte : {0xAD, 0x1D, 0x03, 0x02}) line.frame('P', {byte});
+  line.bytes(4 * kWrites, 300);
+  std::string text = qxsim_output({"trace", "--socket", socket_});
+  EXPECT_GT(text.size(), 2'000'000u);
+  std::vector<std::string> lines = lines_of(text);
+  EXPECT_EQ(lines.front(), "> AD RAM write");
+  EXPECT_EQ(std::ranges::count_if(lines,
+                                  [](const std::string& line) {
+                                    return line.starts_with("> 02 low nibble 2: RAM 29 = 50");
+                                  }),
+            kWrites);
+  EXPECT_EQ(lines.back(), trace({"--last", "1"}).at(0));
+}
+
+TEST_F(Trace, LastAndSinceResetCutIt) {
+  ASSERT_TRUE(start());
+  {
+    Client line = line_client();
+    for (uint8_t byte : {0xAD, 0x1D, 0x03, 0x02}) {
+      line.frame('P', {byte});
+      line.bytes(1);
+    }
+  }
+  EXPECT_EQ(trace({"--last", "2"}),
+            (std::vector<std::string>{"> 02 low nibble 2: RAM 29 = 50", "< FA ACK"}));
+  EXPECT_EQ(control("reset"), done());
+  EXPECT_EQ(control("type", {"a"}), done());
+  usleep(100'000);
+  EXPECT_EQ(trace({"--since-reset"}),
+            (std::vector<std::string>{"< 1C key A make (keyboard)", "< F0 break prefix (keyboard)",
+                                      "< 1C key A break (keyboard)"}));
+  EXPECT_EQ(trace().size(), 8u + 1 + 3);  // the whole of it, the reset marked
+  EXPECT_EQ(trace({"--since-reset", "--last", "1"}),
+            (std::vector<std::string>{"< 1C key A break (keyboard)"}));
+}
+
+TEST_F(Trace, FollowShowsTheTrafficAsItComes) {
+  ASSERT_TRUE(start());
+  int output = -1;
+  pid_t follower =
+      spawn_program(QXSIM_PATH, {"trace", "--socket", socket_, "--follow", "--last", "0"}, &output);
+  ASSERT_GT(follower, 0);
+  usleep(200'000);
+  Client line = line_client();
+  line.frame('P', {0xAD});
+  std::string seen;
+  for (int waits = 0; waits < 40 && seen.find("< FA ACK\n") == std::string::npos; ++waits) {
+    pollfd readable{output, POLLIN, 0};
+    if (poll(&readable, 1, 100) <= 0) continue;
+    char buffer[256];
+    ssize_t n = read(output, buffer, sizeof buffer);
+    if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(seen, "> AD RAM write\n< FA ACK\n");
+  kill(follower, SIGINT);
+  wait_for(follower);
+  close(output);
+}
+
+}  // namespace
+}  // namespace qxsim_test
