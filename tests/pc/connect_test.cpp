@@ -16,6 +16,7 @@
 #include "pc/line.h"
 #include "pc/serio_line.h"
 #include "tests/support/case_name.h"
+#include "wire/socket.h"
 
 namespace {
 
@@ -100,10 +101,10 @@ class LineFolder : public testing::Test {
       if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(1);
       usleep(static_cast<useconds_t>(delay.count() * 1000));
       int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strcpy(address.sun_path, path.c_str());
-      if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      sockaddr_un address;
+      std::string why;
+      if (!wire::fill_address(path, address, why) ||
+          bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
           listen(listener, 1) != 0)
         _exit(1);
       (void)!write(ready[1], "R", 1);

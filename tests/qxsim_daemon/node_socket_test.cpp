@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "wire/paths.h"
+#include "wire/socket.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ class NodeSocket : public testing::Test {
   }
   void listen_on(const fs::path& path) {
     listening_ = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
+    sockaddr_un address;
+    std::string why;
+    ASSERT_TRUE(wire::fill_address(path, address, why)) << why;
     ASSERT_EQ(bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   }
   std::string for_line(const char* line) {
