@@ -7,7 +7,7 @@ const pc::About linktest_about = {
     .revision = nullptr,
     .library = IOrevision,
     .synopsis = "",
-    .summary = "Tells whether this PC needs the keyboard's ACK of a command before the next byte.",
+    .summary = "Tells whether this PC needs the keyboard's ACK before the next byte.",
     .details = R"(LINKTEST sets the keyboard's LEDs twice: all on, waiting for each ACK, then
 all off, waiting for none. It asks what the LEDs show; press y when they all
 followed, any other key when not. The verdict says which ACK switch to give
