@@ -1,6 +1,7 @@
 #include "qxsim/view.h"
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "qxsim/control.h"
 
@@ -19,6 +20,15 @@ std::vector<std::string> trace_lines(std::span<const TraceLine> trace) {
     at = end + 1;
   }
   return lines;
+}
+
+// A whole number from `low` to `high`. A fraction or a number out of range is no part of a view;
+// converting it as it is would be undefined.
+int whole(const json& value, int low, int high) {
+  if (!value.is_number_integer()) throw std::invalid_argument("not a whole number");
+  auto n = value.get<long long>();
+  if (n < low || n > high) throw std::out_of_range("out of range");
+  return static_cast<int>(n);
 }
 
 }  // namespace
@@ -61,19 +71,22 @@ std::optional<View> parse_view(std::string_view line) {
   if (!message.is_object()) return std::nullopt;
   try {
     View view;
-    view.model = message.at("model").get<int>();
+    view.model = whole(message.at("model"), 0, 64);
     view.firmware = message.at("firmware").get<std::string>();
-    view.com_stat = message.at("com_stat").get<uint8_t>();
+    view.com_stat = static_cast<uint8_t>(whole(message.at("com_stat"), 0, 255));
     view.mode = message.at("mode").get<std::string>();
     view.aux1 = message.at("aux1").get<std::string>();
     view.aux2 = message.at("aux2").get<std::string>();
-    view.leds = message.at("leds").get<uint8_t>();
-    view.active_inputs = message.at("active_inputs").get<std::vector<int>>();
+    view.leds = static_cast<uint8_t>(whole(message.at("leds"), 0, 255));
+    for (const json& input : message.at("active_inputs").get<std::vector<json>>())
+      view.active_inputs.push_back(whole(input, 0, 63));
     view.keyboard_scanning = message.at("keyboard_scanning").get<bool>();
     view.faults = message.at("faults").get<std::string>();
     view.trace = message.at("trace").get<std::vector<std::string>>();
     return view;
   } catch (const json::exception&) {
+    return std::nullopt;
+  } catch (const std::logic_error&) {  // a number that is no whole one, or out of range
     return std::nullopt;
   }
 }

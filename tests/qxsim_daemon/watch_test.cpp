@@ -43,5 +43,22 @@ TEST_F(Daemon, WatcherSeesTheQxAtOnceThenEachChangeAndNothingWhileNothingChanges
   EXPECT_TRUE(watcher.bytes(1, 500).empty());
 }
 
+// A view whose numbers are fractions or out of range is none: taken as they are, they would be
+// converted with undefined results.
+TEST(View, WithANumberOutOfRangeIsNone) {
+  const std::string good = R"({"active_inputs":[5],"aux1":"low","aux2":"low","com_stat":0,)"
+                           R"("faults":"none","firmware":"1.03","keyboard_scanning":true,"leds":7,)"
+                           R"("mode":"key codes passed through","model":40,"trace":[]})";
+  ASSERT_TRUE(qxsim::parse_view(good));
+  for (auto [from, to] :
+       {std::pair{"\"leds\":7", "\"leds\":6.6e23"}, std::pair{"\"leds\":7", "\"leds\":256"},
+        std::pair{"\"com_stat\":0", "\"com_stat\":-1"}, std::pair{"[5]", "[5.5]"},
+        std::pair{"\"model\":40", "\"model\":1e99"}}) {
+    std::string bad = good;
+    bad.replace(bad.find(from), std::string(from).size(), to);
+    EXPECT_FALSE(qxsim::parse_view(bad)) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace qxsim_test
