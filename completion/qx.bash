@@ -41,7 +41,7 @@ _qxsim() {
   done
   local words
   if [[ -z $command ]]; then
-    words="$(_qxsim_listed Subcommands: --help) help --help --version"
+    words="$(_qxsim_listed Subcommands: --help) --help --version"
   elif [[ $command == help ]]; then
     words=$(_qxsim_listed Subcommands: --help)
   elif [[ $cur == -* ]]; then

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qxsim/listener.h"
 #include "wire/unique_fd.h"
 
 namespace qxsim {
@@ -21,9 +22,17 @@ void to_null(int stream, int flags) {
   if (null) dup2(null.get(), stream);
 }
 
+// One that listens already is what was asked for: it is left as it is.
+bool already_listening(const ServeOptions& options) {
+  if (!Listener::someone_listens(options.socket)) return false;
+  std::printf("qxsim: a simulator already listens on %s; it goes on\n", options.socket.c_str());
+  return true;
+}
+
 }  // namespace
 
 int start_in_background(const ServeOptions& options) {
+  if (already_listening(options)) return 0;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
     std::fprintf(stderr, "qxsim: pipe: %s\n", std::strerror(errno));
@@ -66,7 +75,11 @@ int start_in_background(const ServeOptions& options) {
   do {
     n = read(reader.get(), &answer, 1);
   } while (n < 0 && errno == EINTR);
-  if (n == 1 && answer == kReady) return 0;
+  if (n == 1 && answer == kReady) {
+    std::printf("qxsim: a %d-input QX, firmware %s, listens on %s (qxsim stop ends it)\n",
+                options.device.model, options.device.firmware.c_str(), options.socket.c_str());
+    return 0;
+  }
   // It ended without listening, having told why.
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -74,7 +87,8 @@ int start_in_background(const ServeOptions& options) {
   if (WIFSIGNALED(status))
     std::fprintf(stderr, "qxsim: the simulator died before it listened (signal %d)\n",
                  WTERMSIG(status));
-  return 1;
+  // Another start may have taken the socket meanwhile.
+  return already_listening(options) ? 0 : 1;
 }
 
 }  // namespace qxsim

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qxsim/background.h"
@@ -106,6 +107,7 @@ int cli_main(int argc, char* argv[]) {
   CLI::App app{"qxsim: a simulated QX on the PC keyboard line, for the QX support programs.",
                "qxsim"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "qxsim (QX support suite) " QX_SUITE_VERSION);
 
   Options defaults;
   Serving serving;
@@ -178,6 +180,20 @@ int cli_main(int argc, char* argv[]) {
       else
         parsed.app->add_option(name, parsed.values[o], help)->type_name(std::string(option.value));
     }
+  }
+
+  // Listed for the help only: "qxsim help COMMAND" is read as "qxsim COMMAND --help" below.
+  app.add_subcommand("help",
+                     "Show the help of a command: 'qxsim help peek' as 'qxsim peek --help'.");
+  std::vector<char*> asked_for_help;
+  if (argc > 1 && std::string_view(argv[1]) == "help") {
+    static char help_flag[] = "--help";
+    asked_for_help.assign(argv, argv + argc);
+    asked_for_help.erase(asked_for_help.begin() + 1);
+    if (asked_for_help.size() > 2) return usage_error("help: one command at most");
+    asked_for_help.push_back(help_flag);
+    argc = static_cast<int>(asked_for_help.size());
+    argv = asked_for_help.data();
   }
 
   app.footer(help_footer());

@@ -65,6 +65,12 @@ Listener::Listener(std::string path, wire::UniqueFd lock, wire::UniqueFd socket,
       device_(device),
       inode_(inode) {}
 
+bool Listener::someone_listens(const std::string& path) {
+  sockaddr_un address;
+  std::string why;
+  return wire::fill_address(path, address, why) && qxsim::someone_listens(address);
+}
+
 std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& why) {
   sockaddr_un address;
   if (!wire::fill_address(path, address, why)) return nullptr;
@@ -99,7 +105,7 @@ std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& w
       why = path + " is there and is not a socket; not replacing it";
       return nullptr;
     }
-    if (someone_listens(address)) {
+    if (qxsim::someone_listens(address)) {
       why = "a simulator is already listening on " + path;
       return nullptr;
     }

@@ -17,6 +17,8 @@ class Listener {
   // simulator still listens on; a socket left by one that died is replaced. On failure `why` says
   // what is wrong in one line.
   static std::unique_ptr<Listener> open(const std::string& path, std::string& why);
+  // True when a simulator listens on `path` now.
+  static bool someone_listens(const std::string& path);
   // Removes the socket, if it is still the one this listener made.
   ~Listener();
 
