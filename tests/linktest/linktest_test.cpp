@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -12,7 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/interrupt.h"
+#include "pc/run.h"
 #include "ps2/ps2.h"
+#include "qxio/qxio.h"
 #include "tests/support/case_name.h"
 #include "tests/support/harness.h"
 
@@ -203,6 +207,22 @@ TEST(LinktestFreshKeys, AKeyTypedBeforeAPromptDoesNotAnswerIt) {
 
   EXPECT_EQ(bench.output(), dialogue(1));
   EXPECT_GE(bench.now(), seconds(3));
+}
+
+// Stopped just as the Set LEDs command has gone out, LINKTEST still sends its LED byte (with its
+// ACK wait): the keyboard would take the next program's first byte for the LEDs.
+TEST(LinktestStopped, BetweenTheCommandAndItsLedByteSendsTheLedByteFirst) {
+  qxbench::Harness bench;
+  bench.at(seconds(1), [&] { bench.user_types("x"); });
+  bench.on_sent([&](uint8_t byte) {
+    if (byte == ps2::kSetLeds) pc::request_stop(SIGTERM);
+  });
+  reset_io_globals();
+  char name[] = "linktest";
+  char* argv[] = {name, nullptr};
+  pc::Ending ending = pc::run_stoppable(1, argv, linktest_main, {});
+  EXPECT_EQ(ending.signal_number, SIGTERM);
+  EXPECT_EQ(bench.sent(), (std::vector<uint8_t>{ps2::kSetLeds, all_leds}));
 }
 
 }  // namespace
