@@ -94,6 +94,11 @@ std::optional<bool> SerioSysfs::is_serio_raw_device(dev_t device) const {
   return !error && entry.filename().string().starts_with(kSerioRaw);
 }
 
+bool SerioSysfs::has_driver(const std::string& name) const {
+  std::error_code error;
+  return fs::is_directory(root_ / "bus" / "serio" / "drivers" / name, error);
+}
+
 fs::path SerioSysfs::port_folder(const std::string& name) const {
   return root_ / "bus" / "serio" / "devices" / name;
 }

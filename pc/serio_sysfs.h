@@ -41,6 +41,8 @@ class SerioSysfs {
   // Whether the character device numbered `device` is one of serio_raw's nodes; nothing when the
   // kernel does not say (no sysfs).
   std::optional<bool> is_serio_raw_device(dev_t device) const;
+  // Whether the serio driver of this name (serio_raw, atkbd) is in the kernel.
+  bool has_driver(const std::string& name) const;
   // The port's folder, where its drvctl is written.
   std::filesystem::path port_folder(const std::string& name) const;
 

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "pc/serio_sysfs.h"
@@ -43,7 +42,7 @@ std::vector<std::string> port_names(const pc::SerioSysfs& sysfs) {
 
 std::unique_ptr<UserioPort> UserioPort::open(bool translated, std::string& why) {
   pc::SerioSysfs sysfs;
-  if (!std::filesystem::exists("/sys/bus/serio/drivers/serio_raw")) {
+  if (!sysfs.has_driver("serio_raw")) {
     why = "serio_raw is not loaded (modprobe serio_raw, as root)";
     return nullptr;
   }

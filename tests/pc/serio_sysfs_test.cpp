@@ -69,6 +69,8 @@ TEST(SerioSysfs, FindsTheNodesPortAndItsType) {
   EXPECT_EQ(port->driver, "serio_raw");
   EXPECT_FALSE(tree.sysfs().port_of_node("/dev/serio_raw0")) << "a node the kernel does not have";
   EXPECT_FALSE(tree.sysfs().port_of_node("/dev/pts/0")) << "no serio_raw node";
+  EXPECT_TRUE(tree.sysfs().has_driver("serio_raw"));
+  EXPECT_FALSE(tree.sysfs().has_driver("psmouse"));
 }
 
 TEST(SerioSysfs, ListsNodesInTheKernelsOrder) {
