@@ -49,12 +49,6 @@ bool folder_is_safe(const std::string& folder, std::string& why) {
   return true;
 }
 
-bool someone_listens(const sockaddr_un& address) {
-  wire::UniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  return probe &&
-         connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-}
-
 }  // namespace
 
 Listener::Listener(std::string path, wire::UniqueFd lock, wire::UniqueFd socket, dev_t device,
@@ -66,9 +60,9 @@ Listener::Listener(std::string path, wire::UniqueFd lock, wire::UniqueFd socket,
       inode_(inode) {}
 
 bool Listener::someone_listens(const std::string& path) {
-  sockaddr_un address;
+  int error = 0;
   std::string why;
-  return wire::fill_address(path, address, why) && qxsim::someone_listens(address);
+  return static_cast<bool>(wire::connect_socket(path, error, why));
 }
 
 std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& why) {
@@ -105,7 +99,7 @@ std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& w
       why = path + " is there and is not a socket; not replacing it";
       return nullptr;
     }
-    if (qxsim::someone_listens(address)) {
+    if (someone_listens(path)) {
       why = "a simulator is already listening on " + path;
       return nullptr;
     }

@@ -445,11 +445,7 @@ UniqueFd stop_signals() {
 
 std::string hex(const std::vector<uint8_t>& bytes) {
   std::string text;
-  for (uint8_t byte : bytes) {
-    char cell[4];
-    std::snprintf(cell, sizeof cell, " %02X", byte);
-    text += cell;
-  }
+  for (uint8_t byte : bytes) text += " " + hex_byte(byte);
   return text;
 }
 
