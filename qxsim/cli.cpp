@@ -30,7 +30,7 @@ class Formatter : public CLI::Formatter {
   std::string make_usage(const CLI::App* app, std::string name) const override {
     const control::Spec* spec = app->get_parent() ? control::find(app->get_name()) : nullptr;
     if (spec == nullptr) return CLI::Formatter::make_usage(app, std::move(name));
-    std::string words = control::usage(*spec).substr(spec->name.size());
+    std::string words = control::usage(*spec, false).substr(spec->name.size());
     return get_label("Usage") + ": " + name + " [" + get_label("OPTIONS") + "]" + words + "\n";
   }
 };

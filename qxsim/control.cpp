@@ -376,10 +376,10 @@ const Spec* find(std::string_view name) {
   return nullptr;
 }
 
-std::string usage(const Spec& spec) {
+std::string usage(const Spec& spec, bool with_options) {
   std::string text(spec.name);
   for (const auto& option : spec.options) {
-    if (option.name.empty()) break;
+    if (option.name.empty() || !with_options) break;
     text += " [" + std::string(option.name);
     if (!option.value.empty()) text += " " + std::string(option.value);
     text += "]";

@@ -103,8 +103,8 @@ struct Spec {
 // The commands in the order qxsim --help lists them.
 std::span<const Spec> commands();
 const Spec* find(std::string_view name);
-// "peek ADDR [COUNT]"
-std::string usage(const Spec& spec);
+// "peek ADDR [COUNT]", "trace [--follow] ..."; without the options where a help lists them apart.
+std::string usage(const Spec& spec, bool with_options = true);
 
 // A bad argument; its text is the one line the user sees after the command's name.
 struct Bad : std::invalid_argument {
