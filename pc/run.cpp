@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "pc/clock.h"
@@ -19,10 +18,8 @@ namespace {
 
 // What the user is told when the restore cannot finish.
 std::string left_note(const Restore& restore) {
-  if (restore.may_be_left == nullptr) return "";
-  return std::string("\n") + program_invocation_short_name +
-         ": stopped before the QX was put back: " + restore.may_be_left +
-         "; 'mempoke 16 0' restores normal operation\n";
+  return std::string("stopped before the QX was put back: ") + restore.may_be_left +
+         "; 'mempoke 16 0' restores normal operation";
 }
 
 }  // namespace
@@ -40,7 +37,7 @@ Ending run_stoppable(int argc, char* argv[], Program program, const Restore& res
     restore.put_back();
   } catch (const Interrupted& again) {
     ending.signal_number = again.signal_number;
-    std::fputs(left_note(restore).c_str(), stderr);
+    if (restore.may_be_left != nullptr) notice(left_note(restore));
   }
   return ending;
 }
@@ -56,7 +53,11 @@ int run_program(int argc, char* argv[], const About& about, Program program,
   // EX_UNAVAILABLE: nothing has been sent, the terminal not touched.
   if (!line) return 69;
   console.warn_if_smaller(about.screen_columns, about.screen_rows);
-  static const std::string at_once = left_note(restore);
+  // Written from the signal handler when the user ends the restore at once: made ready here.
+  static const std::string at_once =
+      restore.may_be_left == nullptr
+          ? ""
+          : std::string("\n") + program_invocation_short_name + ": " + left_note(restore) + "\n";
   catch_interrupts(UserKeys::restore_terminal, at_once.c_str());
   Ending ending;
   {
