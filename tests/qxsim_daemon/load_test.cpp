@@ -1,6 +1,8 @@
 // The simulator under load and abuse: leftovers of a client that went away, a stopped simulator,
 // too many connections.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "wire/socket.h"
 
 namespace qxsim_test {
 namespace {
@@ -101,6 +104,27 @@ TEST_F(Daemon, ConnectionsThatAskNothingMakeRoomForNewOnes) {
             refused("let go to make room for another connection: it asked nothing"));
   EXPECT_TRUE(idle.front().closed());
   EXPECT_FALSE(idle.back().closed());  // the newest still wait
+}
+
+// A simulator that takes the connection but never answers: the command gives up and says so.
+TEST_F(Daemon, ACommandGivesUpOnASimulatorThatDoesNotAnswer) {
+  sockaddr_un address;
+  std::string why;
+  ASSERT_TRUE(wire::fill_address(socket_, address, why));
+  wire::UniqueFd mute(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(bind(mute.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(mute.get(), 4), 0);
+  std::string command = std::string(QXSIM_PATH) + " status --socket " + socket_ + " 2>&1";
+  auto start = std::chrono::steady_clock::now();
+  FILE* run = popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  char said[256] = {};
+  std::size_t got = fread(said, 1, sizeof said - 1, run);
+  int status = pclose(run);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+  EXPECT_EQ(std::string(said, got),
+            "qxsim: the simulator on " + socket_ + " did not answer within 5 s\n");
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

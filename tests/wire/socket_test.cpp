@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,36 @@ TEST(Address, APathTooLongForTheSocketIsRefusedWithItsLimit) {
   int error = 0;
   EXPECT_FALSE(wire::connect_socket(path, error, why));
   EXPECT_EQ(error, ENAMETOOLONG);
+}
+
+// A listener that takes no connection: its queue of one is filled, and stays so.
+TEST(Connect, AListenerThatTakesNoConnectionIsGivenUpWithinItsLimit) {
+  char folder[] = "/tmp/wire-test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string path = std::string(folder) + "/line";
+  sockaddr_un address;
+  std::string why;
+  ASSERT_TRUE(wire::fill_address(path, address, why));
+  wire::UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener.get(), 0), 0);
+  std::vector<wire::UniqueFd> queued;
+  for (int i = 0; i < 4; ++i) {
+    wire::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+      queued.push_back(std::move(fd));
+  }
+  ASSERT_FALSE(queued.empty());
+
+  int error = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(wire::connect_socket(path, error, why));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(error, EAGAIN);
+  EXPECT_EQ(why, "it took no connection within 5 s");
+  EXPECT_GE(took, std::chrono::seconds(wire::kConnectSeconds) - std::chrono::milliseconds(100));
+  EXPECT_LT(took, std::chrono::seconds(wire::kConnectSeconds + 2));
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Connect, NobodyListeningSaysSo) {
