@@ -452,6 +452,13 @@ std::string hex(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int serve(const ServeOptions& options, const std::function<void()>& ready) {
+  // Blocked before anything is made, so that a stop signal from the moment the socket appears on
+  // ends the simulator through its loop, which takes the socket and the port away again.
+  UniqueFd signals = stop_signals();
+  if (!signals) {
+    std::fprintf(stderr, "qxsim: signalfd: %s\n", std::strerror(errno));
+    return 1;
+  }
   std::string why;
   std::unique_ptr<UserioPort> port;
   std::string socket = options.socket;
@@ -466,11 +473,6 @@ int serve(const ServeOptions& options, const std::function<void()>& ready) {
   auto listener = Listener::open(socket, why);
   if (!listener) {
     std::fprintf(stderr, "qxsim: %s\n", why.c_str());
-    return 1;
-  }
-  UniqueFd signals = stop_signals();
-  if (!signals) {
-    std::fprintf(stderr, "qxsim: signalfd: %s\n", std::strerror(errno));
     return 1;
   }
   signal(SIGPIPE, SIG_IGN);
