@@ -9,10 +9,10 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "memview/register_map.h"
 #include "pc/dos_path.h"
+#include "pc/format.h"
 
 namespace {
 
@@ -73,17 +73,13 @@ log_file open_log() {
 int16_t log_printf(FILE* logfile, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  const std::string text = pc::vformat(format, args);
   va_end(args);
-  std::vector<char> text(length < 0 ? 1 : length + 1);
-  std::vsnprintf(text.data(), text.size(), format, again);
-  va_end(again);
 
-  for (const char* c = text.data(); *c != '\0'; ++c) {
-    if (*c != '\n') {
-      std::fputc(*c, logfile);
+  for (char c : text) {
+    if (c == '\0') break;  // as a C string ends
+    if (c != '\n') {
+      std::fputc(c, logfile);
     } else {
       std::fputs("\r\n", logfile);
       std::fflush(logfile);

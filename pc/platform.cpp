@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/format.h"
 #include "pc/interrupt.h"
 #include "pc/machine.h"
 
@@ -54,16 +55,8 @@ void gotoxy(int16_t column, int16_t row) { pc::machine().console().move_to(colum
 int con_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int length = std::vsnprintf(nullptr, 0, format, args);
+  std::string text = pc::vformat(format, args);
   va_end(args);
-  if (length > 0) {
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<std::size_t>(length));
-    pc::machine().console().write(text);
-  }
-  va_end(again);
-  return length;
+  if (!text.empty()) pc::machine().console().write(text);
+  return static_cast<int>(text.size());
 }

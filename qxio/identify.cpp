@@ -73,11 +73,9 @@ int16_t getEEPROM() {
   }
   // Each byte is kept as soon as its pair is in: a failure leaves the earlier bytes new.
   for (int16_t i = 0; i < 64; ++i) {
-    int16_t high = read_hex_digit(time_limit);
-    if (high < 0) return high;
-    int16_t low = read_hex_digit(time_limit);
-    if (low < 0) return low;
-    EEPROM[i] = static_cast<int16_t>(16 * high + low);
+    int16_t byte = read_hex_byte(time_limit);
+    if (byte < 0) return byte;
+    EEPROM[i] = byte;
   }
   if (skip_to(eeprom_marker) < 0) return -1;
 

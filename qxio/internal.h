@@ -10,6 +10,8 @@ int16_t hex_digit(char c);
 // One typed hex digit of a reply, waited for up to `time_limit` hundredths: 0 to 15, -1 when none
 // came in time, -2 for a character that is no digit.
 int16_t read_hex_digit(int16_t time_limit);
+// Two of them, high digit first, as one byte: 0 to 255, or the failure of the digit that failed.
+int16_t read_hex_byte(int16_t time_limit);
 
 // Empties the keyboard buffer, with no Shift, Ctrl or Alt left held: whatever is there now is no
 // part of the reply to come.

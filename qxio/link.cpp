@@ -133,3 +133,11 @@ int16_t read_hex_digit(int16_t time_limit) {
   int16_t value = hex_digit(key);
   return value < 0 ? int16_t{-2} : value;
 }
+
+int16_t read_hex_byte(int16_t time_limit) {
+  int16_t high = read_hex_digit(time_limit);
+  if (high < 0) return high;
+  int16_t low = read_hex_digit(time_limit);
+  if (low < 0) return low;
+  return static_cast<int16_t>(high * 16 + low);
+}

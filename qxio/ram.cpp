@@ -44,12 +44,10 @@ int16_t single_pass_read_ram(char address, int16_t time_limit) {
     clear_keyboard();
     write_port(address);
   }
-  int16_t high = read_hex_digit(time_limit);
-  if (high < 0) return high;
-  int16_t low = read_hex_digit(time_limit);
-  if (low < 0) return low;
+  int16_t byte = read_hex_byte(time_limit);
+  if (byte < 0) return byte;
   if (QXsoftware < paced_below) wait(1);
-  return static_cast<int16_t>(high * 16 + low);
+  return byte;
 }
 
 int16_t read_ram(char address, int16_t time_limit) {
