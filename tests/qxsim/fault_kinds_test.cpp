@@ -101,7 +101,8 @@ TEST(StuckShift, ACapitalsShiftIsNeverReleased) {
   read_29(bench);
   std::vector<uint8_t> bytes = bench.bytes();
   std::vector<uint8_t> shift_release{ps2::kReleasePrefix, 0x12};
-  EXPECT_EQ(std::ranges::search(bytes, shift_release).size(), 0u);
+  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), shift_release.begin(), shift_release.end()),
+            bytes.end());
   EXPECT_EQ(std::ranges::count(bytes, 0x12), 2);  // pressed before each capital
   EXPECT_THAT(bench.qx.trace().back().meaning, HasSubstr("Shift release lost: stuck-shift fault"));
 }
