@@ -7,9 +7,7 @@ const pc::About inbits_about = {
     .revision = revision,
     .library = IOrevision,
     .synopsis = "[SWITCH]... [-w] INPUT [INPUT [INPUT [INPUT]]]",
-    .summary =
-        "Reads up to four of the QX's inputs and returns them as a binary number in the "
-        "exit code.",
+    .summary = "Reads up to four of the QX's inputs into the exit status, as a binary number.",
     .details = R"(  INPUT       an input of the QX, 0 to 63, one or two decimal digits
   -w          read again until two reads in a row agree
 

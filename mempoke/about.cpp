@@ -8,7 +8,7 @@ const pc::About mempoke_about = {
     .library = IOrevision,
     .synopsis = "[SWITCH]... ADDRESS VALUE [ADDRESS VALUE]...",
     .summary = "Writes values into the QX's RAM, pair by pair, through the keyboard line.",
-    .details = R"(  ADDRESS     0 to 511, decimal; 256 to 511 are the QX's high RAM, 0 to 255 there
+    .details = R"(  ADDRESS     0 to 511, decimal; 256 to 511 are the QX's high RAM 0 to 255
   VALUE       0 to 255, decimal
 
 Both have at most three digits. The pairs are counted first: an address

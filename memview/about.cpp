@@ -8,9 +8,7 @@ const pc::About memview_about = {
     .revision = revision,
     .library = IOrevision,
     .synopsis = "[SWITCH]...",
-    .summary =
-        "Shows every named register of the QX's RAM, clears its error flags and appends a "
-        "decoded report to its log.",
+    .summary = "Shows the QX's named registers, clears its error flags and logs them.",
     .details = R"(MEMVIEW reads the named registers of RAM 0 to 221 and shows them in four
 columns (the screen needs 80 columns and 21 rows). When all were read it
 clears the error flags FREAK_L and FREAK_H (RAM 12 and 13) and appends to
