@@ -30,6 +30,14 @@ int run_inbits(qxbench::Harness& bench, std::vector<std::string> args) {
   return bench.run(inbits_main, args);
 }
 
+// Whether the command line is taken for a usage error before the program runs, and so gets no line.
+bool usage_error(std::vector<std::string> args) {
+  args.insert(args.begin(), "inbits");
+  qxbench::Harness check;
+  return check.run([](int argc, char** argv) { return int(inbits_usage_error(argc, argv)); },
+                   args) == 1;
+}
+
 // The QX's answer to the input state command with these bit positions active (their bits 0).
 std::string input_reply(const std::vector<int>& active, int bytes = 5,
                         const char* format = "%02X") {
@@ -61,6 +69,7 @@ class Syntax : public ::testing::TestWithParam<SyntaxCase> {};
 TEST_P(Syntax, RefusedWithNothingSent) {
   qxbench::Harness bench;
   EXPECT_EQ(run_inbits(bench, GetParam().args), 16);
+  EXPECT_TRUE(usage_error(GetParam().args));
   EXPECT_EQ(bench.output(), GetParam().message);
   EXPECT_TRUE(bench.sent().empty());
 }
@@ -113,6 +122,7 @@ TEST_P(Code, FirstInputNamedIsTheHighestBit) {
   ScriptedQx qx(bench);
   qx.reply(input_state, input_reply(c.active, c.bytes));
   EXPECT_EQ(run_inbits(bench, c.args), c.code);
+  EXPECT_FALSE(usage_error(c.args));
   EXPECT_EQ(bench.output(), "");
 }
 

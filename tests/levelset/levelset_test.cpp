@@ -39,6 +39,14 @@ int run_levelset(qxbench::Harness& bench, std::vector<std::string> args) {
   return bench.run(levelset_main, args);
 }
 
+// Whether the command line is taken for a usage error before the program runs, and so gets no line.
+bool usage_error(std::vector<std::string> args) {
+  args.insert(args.begin(), "levelset");
+  qxbench::Harness check;
+  return check.run([](int argc, char** argv) { return int(levelset_usage_error(argc, argv)); },
+                   args) == 1;
+}
+
 struct LevelCase {
   std::vector<std::string> args;  // after the program's name
   uint8_t port_a;
@@ -60,6 +68,7 @@ TEST_P(LevelsetSets, WritesTheWholeOfPortAAndTheQxDrivesThePins) {
   bench.qx().poke(port_a, 0xFB, bench.now());
 
   EXPECT_EQ(run_levelset(bench, c.args), 0);
+  EXPECT_FALSE(usage_error(c.args));
   EXPECT_EQ(bench.output(), c.output);
   EXPECT_EQ(bench.qx().peek(port_a), c.port_a);
   const auto status = bench.qx().status();
@@ -104,6 +113,7 @@ TEST_P(LevelsetRefuses, PrintsTheUsageEndsWith16AndSendsNothing) {
   const uint8_t before = bench.qx().peek(port_a);
 
   EXPECT_EQ(run_levelset(bench, c.args), 16);
+  EXPECT_TRUE(usage_error(c.args));
   EXPECT_EQ(bench.output(), c.output);
   EXPECT_TRUE(bench.sent().empty());
   EXPECT_EQ(bench.qx().peek(port_a), before);

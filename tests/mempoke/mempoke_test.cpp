@@ -46,6 +46,11 @@ TEST_P(CommandLine, PrintsExitsAndSends) {
   EXPECT_EQ(r.output, c.output);
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.sent, c.sent);
+  // Exactly the command lines that only show the usage text are run with no line at all.
+  qxbench::Harness check;
+  const int usage_error =
+      check.run([](int argc, char** argv) { return int(mempoke_usage_error(argc, argv)); }, c.args);
+  EXPECT_EQ(usage_error == 1, c.output == usage);
 }
 
 const Bytes none;
