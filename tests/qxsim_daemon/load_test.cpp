@@ -106,6 +106,16 @@ TEST_F(Daemon, ConnectionsThatAskNothingMakeRoomForNewOnes) {
   EXPECT_FALSE(idle.back().closed());  // the newest still wait
 }
 
+TEST_F(Daemon, AConnectionThatAsksNothingIsLetGoAfterTenSeconds) {
+  ASSERT_TRUE(start());
+  Client idle(socket_);
+  usleep(9'000'000);
+  EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
+  usleep(1'500'000);
+  EXPECT_EQ(idle.answer(), refused("no request came within 10 s"));
+  EXPECT_TRUE(idle.closed());
+}
+
 // A simulator that takes the connection but never answers: the command gives up and says so.
 TEST_F(Daemon, ACommandGivesUpOnASimulatorThatDoesNotAnswer) {
   sockaddr_un address;
