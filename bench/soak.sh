@@ -52,12 +52,13 @@ cpu_share() {
 # prints how many it made once it has tried them all.
 idle_connections() {  # N SECONDS
   exec python3 - "$QX_LINE" "$1" "$2" <<'EOF'
-import socket, sys, time
+import socket, struct, sys, time
 path, count, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
 held = []
 for _ in range(count):
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    s.settimeout(5)
+    # A blocking connect that waits up to 5 s for room in the listener's queue.
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDTIMEO, struct.pack("ll", 5, 0))
     try:
         s.connect(path)
         held.append(s)
@@ -122,7 +123,13 @@ n=$(count 200)
 echo "$n memview runs"
 ok=0
 SECONDS=0
-for ((i = 0; i < n; i++)); do memview_run && ok=$((ok + 1)); done
+for ((i = 0; i < n; i++)); do
+  if memview_run; then
+    ok=$((ok + 1))
+  else
+    echo "  run $i failed; it showed: $(tail -c 120 "$work/memview.out" | tr '\n' ' ')"
+  fi
+done
 echo "  $ok ended 0, in $SECONDS s"
 check "every dump ended 0" test "$ok" -eq "$n"
 figures "after memview"
