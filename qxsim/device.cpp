@@ -311,7 +311,8 @@ void Device::set_eeprom(int index, uint8_t value) {
 }
 
 void Device::set_fault(Fault fault, bool on, Garble garble) {
-  if (faults_.on(fault) == on && fault != Fault::garble) return;
+  // Garble switched on again takes its new rate and seed.
+  if (faults_.on(fault) == on && !(on && fault == Fault::garble)) return;
   switch (fault) {
     case Fault::silent:
       faults_.silent = on;
