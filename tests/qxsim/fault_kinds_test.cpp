@@ -141,6 +141,11 @@ TEST(Faults, StatusListsThoseThatAreOnAndTheTraceMarksEachSwitch) {
   bench.qx.set_fault(Fault::drop_ack, false);
   EXPECT_EQ(bench.qx.trace().back().meaning, "fault drop-ack off");
   EXPECT_EQ(bench.qx.status().faults.describe(), "garble 10% seed 7, hang-up");
+  std::size_t lines = bench.qx.trace_end();
+  bench.qx.set_fault(Fault::drop_ack, false);  // already off: nothing to mark
+  EXPECT_EQ(bench.qx.trace_end(), lines);
+  bench.qx.set_fault(Fault::garble, true, {.percent = 50, .seed = 2});  // on again: set anew
+  EXPECT_EQ(bench.qx.trace().back().meaning, "fault garble 50% seed 2 on");
   for (const FaultKind& kind : kFaultKinds) EXPECT_EQ(fault_by_name(kind.name), kind.fault);
   EXPECT_EQ(fault_by_name("loud"), std::nullopt);
 }
