@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "mempoke/mempoke.h"
-#include "tests/support/harness.h"
 #include "pc/interrupt.h"
 #include "pc/run.h"
 #include "qxio/qxio.h"
+#include "tests/support/harness.h"
 
 namespace {
 

@@ -44,8 +44,9 @@ TEST(Handshake, ArgumentsThatAreNoTextStillMakeAValidRequest) {
 
 TEST(Handshake, MalformedRequestsAreRefused) {
   for (const char* bad :
-       {"", "garbage", "[]", R"({"line": false})", R"({"line": 1})", R"({"watch": 1})", R"({"command": 5})",
-        R"({"command": "peek", "args": "29"})", R"({"command": "peek", "args": [29]})", R"({})"})
+       {"", "garbage", "[]", R"({"line": false})", R"({"line": 1})", R"({"watch": 1})",
+        R"({"command": 5})", R"({"command": "peek", "args": "29"})",
+        R"({"command": "peek", "args": [29]})", R"({})"})
     EXPECT_FALSE(wire::parse_request(bad)) << bad;
 }
 
