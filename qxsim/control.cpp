@@ -213,6 +213,8 @@ constexpr Spec kCommands[] = {
       Option{"--since-reset", "only what came after the last reset"},
       Option{"--last", "only the last N lines (with --follow: then what comes)", "N"}}},
 };
+// The trace's help states the limit in words.
+static_assert(Device::kTraceLimit == 200000, "say the new trace limit in trace's help");
 
 const Option* option_named(const Spec& spec, std::string_view word) {
   for (const auto& option : spec.options)
