@@ -16,6 +16,7 @@
 #include "pc/line.h"
 #include "pc/serio_line.h"
 #include "tests/support/case_name.h"
+#include "tests/support/listening_socket.h"
 #include "wire/socket.h"
 
 namespace {
@@ -100,15 +101,10 @@ class LineFolder : public testing::Test {
       signal(SIGPIPE, SIG_IGN);  // nobody may wait for its word that it listens
       if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(1);
       usleep(static_cast<useconds_t>(delay.count() * 1000));
-      int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address;
-      std::string why;
-      if (!wire::fill_address(path, address, why) ||
-          bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-          listen(listener, 1) != 0)
-        _exit(1);
+      wire::UniqueFd listener = qxtest::listening_socket(path, 1);
+      if (!listener) _exit(1);
       (void)!write(ready[1], "R", 1);
-      int client = accept(listener, nullptr, nullptr);
+      int client = accept(listener.get(), nullptr, nullptr);
       (void)!write(client, "{\"ok\":true}\n", 12);
       char end;
       (void)!read(client, &end, 1);

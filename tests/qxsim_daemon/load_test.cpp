@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "tests/support/listening_socket.h"
 #include "wire/socket.h"
 
 namespace qxsim_test {
@@ -118,12 +119,8 @@ TEST_F(Daemon, AConnectionThatAsksNothingIsLetGoAfterTenSeconds) {
 
 // A simulator that takes the connection but never answers: the command gives up and says so.
 TEST_F(Daemon, ACommandGivesUpOnASimulatorThatDoesNotAnswer) {
-  sockaddr_un address;
-  std::string why;
-  ASSERT_TRUE(wire::fill_address(socket_, address, why));
-  wire::UniqueFd mute(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  ASSERT_EQ(bind(mute.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(mute.get(), 4), 0);
+  wire::UniqueFd mute = qxtest::listening_socket(socket_, 4);
+  ASSERT_TRUE(mute);
   std::string command = std::string(QXSIM_PATH) + " status --socket " + socket_ + " 2>&1";
   auto start = std::chrono::steady_clock::now();
   FILE* run = popen(command.c_str(), "r");

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/listening_socket.h"
 #include "wire/paths.h"
 #include "wire/socket.h"
 
@@ -25,17 +26,13 @@ class NodeSocket : public testing::Test {
     fs::create_directory(runtime_ / "qxsim");
   }
   void TearDown() override {
-    if (listening_ >= 0) close(listening_);
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("QX_LINE");
     fs::remove_all(runtime_);
   }
   void listen_on(const fs::path& path) {
-    listening_ = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address;
-    std::string why;
-    ASSERT_TRUE(wire::fill_address(path, address, why)) << why;
-    ASSERT_EQ(bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    listening_ = qxtest::listening_socket(path, 1);
+    ASSERT_TRUE(listening_);
   }
   std::string for_line(const char* line) {
     setenv("QX_LINE", line, 1);
@@ -43,7 +40,7 @@ class NodeSocket : public testing::Test {
   }
 
   fs::path runtime_;
-  int listening_ = -1;
+  wire::UniqueFd listening_;
 };
 
 TEST_F(NodeSocket, IsTheNodesOwnWhenASimulatorServesBehindIt) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/listening_socket.h"
+
 namespace {
 
 struct Pair {
@@ -47,9 +49,8 @@ TEST(Connect, AListenerThatTakesNoConnectionIsGivenUpWithinItsLimit) {
   sockaddr_un address;
   std::string why;
   ASSERT_TRUE(wire::fill_address(path, address, why));
-  wire::UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener.get(), 0), 0);
+  wire::UniqueFd listener = qxtest::listening_socket(path, 0);
+  ASSERT_TRUE(listener);
   std::vector<wire::UniqueFd> queued;
   for (int i = 0; i < 4; ++i) {
     wire::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
