@@ -25,9 +25,12 @@ function(qx_library name)
   qx_headers(${name} ${L_FOLDER})
 endfunction()
 
-# One of the six programs, in the folder of its name: everything but main.cpp goes into NAME_lib,
-# which the in-process tests link; main.cpp runs it on the PC.
+# One of the six programs (listed in QX_PROGRAMS), in the folder of its name: everything but
+# main.cpp goes into NAME_lib, which the in-process tests link; main.cpp runs it on the PC.
 function(qx_program name)
+  if(NOT name IN_LIST QX_PROGRAMS)
+    message(FATAL_ERROR "qx_program(${name}): add ${name} to QX_PROGRAMS in the top CMakeLists.txt")
+  endif()
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
   list(TRANSFORM P_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/${name}/)
   qx_library(${name}_lib FOLDER ${name} SOURCES ${P_SOURCES} LIBS ${P_LIBS})

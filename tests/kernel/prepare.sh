@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# prepare.sh WORK BIN: the guest for the kernel tests, in the folder WORK: Debian's packaged kernel
-# (linux-image-amd64), serio_raw from its modules, userio.ko built out of tree from the same
-# kernel's source and headers (Debian does not build it), busybox-static, and the programs and
-# qxsim from BIN with the shared libraries they need. Exit 77 (ctest's skip) with a message when a
-# package is missing.
+# prepare.sh WORK BIN COMMAND...: the guest for the kernel tests, in the folder WORK: Debian's
+# packaged kernel (linux-image-amd64), serio_raw from its modules, userio.ko built out of tree from
+# the same kernel's source and headers (Debian does not build it), busybox-static, and the commands
+# named (the programs and qxsim) from BIN with the shared libraries they need. Exit 77 (ctest's
+# skip) with a message when a package is missing.
 set -euo pipefail
 work=$1
 bin=$2
+shift 2
+commands=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 # The reason is kept for the tests that need the guest (guest.py), which then skip too.
 skip() {
@@ -71,9 +73,9 @@ serio_raw=$(find "/lib/modules/$release/kernel/drivers/input/serio" -name 'serio
 unpack "$serio_raw" "$root/lib/modules/serio_raw.ko"
 strip --strip-debug -o "$root/lib/modules/userio.ko" "$module_dir/userio.ko"
 
-for program in memview mempoke codeshow inbits levelset linktest qxsim; do
-  strip -o "$root/qx/$program" "$bin/$program"
-  for lib in $(ldd "$bin/$program" | grep -o '/[^ ]*'); do
+for command in "${commands[@]}"; do
+  strip -o "$root/qx/$command" "$bin/$command"
+  for lib in $(ldd "$bin/$command" | grep -o '/[^ ]*'); do
     mkdir -p "$root$(dirname "$lib")"
     cp -Lu "$lib" "$root$lib"
   done

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # `cmake --install` puts the programs, the manual pages, the completion, the udev example, README
 # and LICENSE in place under a prefix; the pages installed render and name what they document.
-#   installs.sh BUILD_FOLDER
+#   installs.sh BUILD_FOLDER COMMAND...
 set -u
+build=$1
+shift
+commands=("$@")
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$1" --prefix "$prefix" >/dev/null || exit 1
+cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
 failed=0
-commands=(mempoke memview codeshow inbits levelset linktest qxsim)
 expected=(share/man/man7/qx-line.7 share/doc/qx-support-suite/{70-serio-raw.rules,README.md,LICENSE})
 for command in "${commands[@]}"; do
   expected+=("bin/$command" "share/man/man1/$command.1" "share/bash-completion/completions/$command")
