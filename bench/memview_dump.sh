@@ -9,12 +9,12 @@
 # itself, and wait(1) lasts until the next tick of the hundredths clock. So the pause before a read
 # begins just after a tick and lasts a whole hundredth; the read itself then takes its line time
 # (two bytes acknowledged, two hex digits typed); the pause after it runs on to the next tick. The
-# line figures come from the simulator's pace, qxsim/pace.h.
+# line figures come from the simulator's pace, qxsim/model/pace.h.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
-pace=$root/qxsim/pace.h
+pace=$root/qxsim/model/pace.h
 
 for program in memview qxsim; do
   [[ -x $bin/$program ]] || { echo "memview_dump: no $bin/$program (build first)" >&2; exit 2; }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "qxsim/device.h"
+#include "qxsim/model/device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "qxsim/view.h"
+#include "qxsim/control/view.h"
 #include "wire/contract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

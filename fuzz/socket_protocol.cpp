@@ -6,8 +6,9 @@
 #include <string_view>
 #include <variant>
 
-#include "qxsim/control.h"
-#include "qxsim/device.h"
+#include "qxsim/control/execute.h"
+#include "qxsim/control/table.h"
+#include "qxsim/model/device.h"
 #include "wire/contract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto parsed = qxsim::control::parse(request->command, request->args);
     if (auto* command = std::get_if<qxsim::control::Command>(&parsed)) {
       if (auto* trace = std::get_if<qxsim::control::ShowTrace>(command))
-        qxsim::control::trace_start(device, *trace);
+        device.trace().start(trace->since_reset, trace->last);
       else
         qxsim::control::execute(device, *command, now);
     }

@@ -117,7 +117,7 @@ std::unique_ptr<Line> default_simulator() {
 std::unique_ptr<Line> serio_raw(const std::string& path) {
   std::string why, notice_text;
   auto line =
-      SerioLine::open(path, SerioSysfs(), std::getenv("QX_SERIO_TRANSLATED"), why, notice_text);
+      SerioLine::open(path, serio::Sysfs(), std::getenv("QX_SERIO_TRANSLATED"), why, notice_text);
   if (!line) return unavailable(why);
   notice(notice_text);
   return line;
@@ -152,7 +152,7 @@ std::unique_ptr<Line> connect_line() {
   if (S_ISSOCK(info.st_mode)) return simulator(path);
   if (S_ISCHR(info.st_mode)) {
     // Reading a device that is no line (/dev/zero) would take its endless bytes for the QX's.
-    if (!SerioSysfs().is_serio_raw_device(info.st_rdev).value_or(true))
+    if (!serio::Sysfs().is_serio_raw_device(info.st_rdev).value_or(true))
       return unavailable("the QX line " + path + " is a character device but no serio_raw node; " +
                          kWhatLines);
     return serio_raw(path);

@@ -16,19 +16,19 @@ const char* mode_name(bool translated) { return translated ? "translated" : "dir
 
 }  // namespace
 
-SerioMode serio_mode(const std::string& node, const std::optional<SerioPort>& port,
+SerioMode serio_mode(const std::string& node, const std::optional<serio::Port>& port,
                      const char* override) {
-  std::optional<bool> given = port ? translates(*port) : std::nullopt;
+  std::optional<bool> given = port ? serio::translates(*port) : std::nullopt;
   bool known = given.has_value();
   bool kernel = given.value_or(true);
   bool overridden = override != nullptr && *override != '\0';
   bool wanted = overridden && std::strcmp(override, "0") != 0;
-  std::string where = "QX line " + node + (port ? " on " + describe(*port) : "");
+  std::string where = "QX line " + node + (port ? " on " + serio::describe(*port) : "");
   std::string variable = overridden ? std::string("QX_SERIO_TRANSLATED=") + override : "";
 
   if (known && overridden && wanted != kernel)
     return {wanted, "warning: " + variable + " asks for " + mode_name(wanted) +
-                        " mode, but the kernel has " + describe(*port) + " in " +
+                        " mode, but the kernel has " + serio::describe(*port) + " in " +
                         mode_name(kernel) + " mode (id/type " + port->type + "); going by " +
                         variable};
   if (known)
@@ -38,20 +38,20 @@ SerioMode serio_mode(const std::string& node, const std::optional<SerioPort>& po
                     " is in; taking translated mode (QX_SERIO_TRANSLATED=0 for direct)"};
 }
 
-std::string missing_node_advice(const SerioSysfs& sysfs) {
+std::string missing_node_advice(const serio::Sysfs& sysfs) {
   std::string list;
   for (const auto& [node, port] : sysfs.serio_raw_nodes())
-    list += (list.empty() ? "" : ", ") + node + " on " + describe(port);
+    list += (list.empty() ? "" : ", ") + node + " on " + serio::describe(port);
   if (!list.empty())
     return "serio_raw's nodes are " + list + ": set QX_LINE to the one on the QX's port";
   for (const auto& port : sysfs.ports())
-    list += (list.empty() ? "" : ", ") + describe(port) + " driver " +
+    list += (list.empty() ? "" : ", ") + serio::describe(port) + " driver " +
             (port.driver.empty() ? "none" : port.driver);
   std::string advice = "bind serio_raw to the keyboard port first (see the README)";
   return list.empty() ? advice : "serio_raw has no port; " + advice + "; the ports: " + list;
 }
 
-std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, const SerioSysfs& sysfs,
+std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, const serio::Sysfs& sysfs,
                                            const char* override, std::string& why,
                                            std::string& notice) {
   int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

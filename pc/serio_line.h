@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pc/descriptor_line.h"
-#include "pc/serio_sysfs.h"
+#include "serio/sysfs.h"
 
 namespace pc {
 
@@ -20,18 +20,18 @@ struct SerioMode {
 };
 // `port` is what the kernel has behind `node`, if anything; `override` the value of
 // QX_SERIO_TRANSLATED (null or empty when unset: 0 for direct mode, anything else translated).
-SerioMode serio_mode(const std::string& node, const std::optional<SerioPort>& port,
+SerioMode serio_mode(const std::string& node, const std::optional<serio::Port>& port,
                      const char* override);
 
 // What to do about a node that is not there: the serio_raw nodes there are and their ports, or the
 // ports serio_raw could be bound to.
-std::string missing_node_advice(const SerioSysfs& sysfs);
+std::string missing_node_advice(const serio::Sysfs& sysfs);
 
 class SerioLine final : public DescriptorLine {
  public:
   // Opens the device node and finds its mode; on failure `why` holds one line saying which node,
   // why, and what to do. `notice` gets the line that tells the mode.
-  static std::unique_ptr<SerioLine> open(const std::string& path, const SerioSysfs& sysfs,
+  static std::unique_ptr<SerioLine> open(const std::string& path, const serio::Sysfs& sysfs,
                                          const char* override, std::string& why,
                                          std::string& notice);
 

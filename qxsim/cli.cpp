@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "qxsim/background.h"
-#include "qxsim/client.h"
-#include "qxsim/control.h"
+#include "qxsim/control/table.h"
+#include "qxsim/daemon/background.h"
+#include "qxsim/daemon/server.h"
 #include "qxsim/help.h"
-#include "qxsim/panel.h"
-#include "qxsim/server.h"
+#include "qxsim/remote/client.h"
+#include "qxsim/remote/panel.h"
 #include "wire/paths.h"
 
 namespace qxsim {

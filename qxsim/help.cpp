@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "qxsim/control.h"
-#include "qxsim/device.h"
-#include "qxsim/faults.h"
-#include "qxsim/keyboard.h"
+#include "qxsim/control/wording.h"
+#include "qxsim/model/device.h"
+#include "qxsim/model/faults.h"
+#include "qxsim/model/keyboard.h"
 #include "wire/paths.h"
 
 namespace qxsim {

@@ -10,7 +10,8 @@
 // its text follows as it is, until the connection closes (never, while following).
 // Only one client holds the line at a time; another is answered {"ok": false, "error": "busy"}.
 // A watcher is answered {"ok": true} and then sent one line of JSON, a view of the QX (see
-// qxsim/view.h), at once and again whenever the QX has changed, a few times a second at most.
+// qxsim/control/view.h), at once and again whenever the QX has changed, a few times a second at
+// most.
 //
 // On a held line the client sends frames of [kind][length][bytes]:
 //   kind 'P': bytes the PC puts on the line, one frame per byte, as the 8042 sends them;

@@ -21,7 +21,7 @@ TEST(Bench, UserKeysPassThroughTheQx) {
   EXPECT_EQ(wait_key(bench, 100ms), 'H');
   EXPECT_EQ(wait_key(bench, 100ms), 'i');
   bool from_keyboard = false;
-  for (const auto& line : bench.qx().trace())
+  for (const auto& line : bench.qx().trace().lines())
     from_keyboard |= line.direction == '<' && line.byte == 0x43;
   EXPECT_TRUE(from_keyboard);  // the code of I went out on the line
 }

@@ -48,7 +48,7 @@ constexpr const char* kAdvice = "<advice>";
 TEST_P(Unavailable, SaysWhyAndWhatToDoInOneLine) {
   std::string told = GetParam().told;
   if (auto at = told.find(kAdvice); at != std::string::npos)
-    told.replace(at, std::strlen(kAdvice), pc::missing_node_advice(pc::SerioSysfs()));
+    told.replace(at, std::strlen(kAdvice), pc::missing_node_advice(serio::Sysfs()));
   EXPECT_EQ(told_for(GetParam().line), told);
 }
 

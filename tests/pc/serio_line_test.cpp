@@ -17,7 +17,7 @@
 #include "pc/machine.h"
 #include "ps2/ps2.h"
 #include "qxio/qxio.h"
-#include "qxsim/device.h"
+#include "qxsim/model/device.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_P(SerioLine, CarriesTheLinkCore) {
   std::string notice;
   // A pseudo-terminal is no serio_raw node: the mode is the one QX_SERIO_TRANSLATED gives.
   auto line =
-      pc::SerioLine::open(stand_in.path(), pc::SerioSysfs(), GetParam() ? "1" : "0", why, notice);
+      pc::SerioLine::open(stand_in.path(), serio::Sysfs(), GetParam() ? "1" : "0", why, notice);
   ASSERT_TRUE(line) << why;
   pc::SystemClock clock;
   pc::CapturedConsole console;
@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, SerioLine, testing::Values(true, false),
 TEST(SerioLineOpen, SaysWhichNodeAndWhatToDo) {
   std::string why;
   std::string notice;
-  EXPECT_FALSE(pc::SerioLine::open("/dev/serio_raw_missing", pc::SerioSysfs("/nonexistent"),
-                                   nullptr, why, notice));
+  EXPECT_FALSE(pc::SerioLine::open("/dev/serio_raw_missing", serio::Sysfs("/nonexistent"), nullptr,
+                                   why, notice));
   EXPECT_EQ(why,
             "cannot open /dev/serio_raw_missing: No such file or directory; bind serio_raw to the "
             "keyboard port first (see the README)");
@@ -135,7 +135,7 @@ TEST(SerioLineOpen, SaysWhichNodeAndWhatToDo) {
 // A far end that never stops sending (here /dev/zero) is read a bounded amount per poll.
 TEST(DeviceLine, ReadsABoundedAmountPerPoll) {
   std::string why, notice;
-  auto line = pc::SerioLine::open("/dev/zero", pc::SerioSysfs("/nonexistent"), "1", why, notice);
+  auto line = pc::SerioLine::open("/dev/zero", serio::Sysfs("/nonexistent"), "1", why, notice);
   ASSERT_TRUE(line) << why;
   std::vector<uint8_t> arrived;
   line->receive(arrived);

@@ -1,7 +1,5 @@
 // The serio_raw node's port and mode as a fake sysfs tree gives them, and what the user is told
 // about a node that is not there.
-#include "pc/serio_sysfs.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,6 +7,7 @@
 #include <fstream>
 
 #include "pc/serio_line.h"
+#include "serio/sysfs.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ class FakeSysfs {
     fs::create_directory_symlink(root_ / "bus" / "serio" / "drivers" / "serio_raw",
                                  device / "driver");
   }
-  pc::SerioSysfs sysfs() const { return pc::SerioSysfs(root_); }
+  serio::Sysfs sysfs() const { return serio::Sysfs(root_); }
 
  private:
   fs::path root_;
@@ -98,8 +97,8 @@ class SerioMode : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(SerioMode, ComesFromTheKernelUnlessOverridden) {
   const ModeCase& c = GetParam();
-  std::optional<pc::SerioPort> port;
-  if (c.type != nullptr) port = pc::SerioPort{"serio0", "i8042 KBD port", c.type, "serio_raw"};
+  std::optional<serio::Port> port;
+  if (c.type != nullptr) port = serio::Port{"serio0", "i8042 KBD port", c.type, "serio_raw"};
   pc::SerioMode mode = pc::serio_mode("/dev/serio_raw1", port, c.override);
   EXPECT_EQ(mode.translated, c.translated);
   EXPECT_EQ(mode.notice, c.notice);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qxsim/device.h"
+#include "qxsim/model/device.h"
 
 namespace qxsim::test {
 

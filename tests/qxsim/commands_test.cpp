@@ -172,7 +172,7 @@ TEST(Trace, NamesCommandsOperandsAndReplies) {
   bench.send({0xAD, 0x1D, 0x03, 0x02});
   bench.send({0xAC, 0x1D});
   bench.run();
-  auto trace = bench.qx.trace();
+  auto trace = bench.qx.trace().lines();
   std::vector<std::string> lines;
   for (const auto& t : trace)
     lines.push_back(std::string{t.direction, ' '} + hex_byte(t.byte) + " " + t.meaning);

@@ -92,7 +92,7 @@ TEST(Resend, AfterAReplyTheQxSendsItsLastByteAgainNotTheKeyboards) {
   bench.send({0xFE});
   bench.run();
   EXPECT_EQ(bench.bytes(), (std::vector<uint8_t>{0x21}));  // 'c' released: F0 21
-  EXPECT_THAT(bench.qx.trace().back().meaning, ::testing::HasSubstr("resent"));
+  EXPECT_THAT(bench.qx.trace().lines().back().meaning, ::testing::HasSubstr("resent"));
 }
 
 TEST(Resend, AfterAKeyFromTheKeyboardGoesToTheKeyboard) {

@@ -35,7 +35,7 @@ TEST(DropAck, LosesEveryOtherAckAndMarksTheByte) {
   bench.run();
   EXPECT_EQ(bench.ack_times().size(), 2u);
   EXPECT_EQ(bench.qx.peek(29), 50);  // the bytes are taken all the same
-  auto trace = bench.qx.trace();
+  auto trace = bench.qx.trace().lines();
   auto marked = std::ranges::count_if(trace, [](const TraceLine& line) {
     return line.direction == '>' &&
            line.meaning.find("ACK lost: drop-ack fault") != std::string::npos;
@@ -64,7 +64,7 @@ TEST(Garble, TurnsCharactersIntoNoHexDigitAtItsRate) {
   std::string typed = read_29(bench);
   ASSERT_EQ(typed.size(), 2u);
   EXPECT_FALSE(library_hex_digit(typed[0]) || library_hex_digit(typed[1])) << typed;
-  EXPECT_THAT(bench.qx.trace().back().meaning, HasSubstr("garbled from '2': garble fault"));
+  EXPECT_THAT(bench.qx.trace().lines().back().meaning, HasSubstr("garbled from '2': garble fault"));
 
   bench.qx.set_fault(Fault::garble, false);
   EXPECT_EQ(read_29(bench), "32");
@@ -104,7 +104,7 @@ TEST(StuckShift, ACapitalsShiftIsNeverReleased) {
   EXPECT_EQ(std::search(bytes.begin(), bytes.end(), shift_release.begin(), shift_release.end()),
             bytes.end());
   EXPECT_EQ(std::ranges::count(bytes, 0x12), 2);  // pressed before each capital
-  EXPECT_THAT(bench.qx.trace().back().meaning, HasSubstr("Shift release lost: stuck-shift fault"));
+  EXPECT_THAT(bench.qx.trace().lines().back().meaning, HasSubstr("Shift release lost: stuck-shift fault"));
 }
 
 TEST(StuckShift, DigitsTypeAsThey) {
@@ -121,7 +121,7 @@ TEST(HangUp, TheByteIsLostWithTheLine) {
   bench.send({0xAD, 29});
   bench.qx.hang_up(0x03);
   EXPECT_EQ(bench.qx.next_due(), std::nullopt);
-  auto trace = bench.qx.trace();
+  auto trace = bench.qx.trace().lines();
   auto lost = std::ranges::find_if(trace, [](const TraceLine& l) { return l.byte == 0x03; });
   ASSERT_NE(lost, trace.end());
   EXPECT_THAT(lost->meaning, HasSubstr("hang-up fault"));
@@ -137,15 +137,15 @@ TEST(Faults, StatusListsThoseThatAreOnAndTheTraceMarksEachSwitch) {
   bench.qx.set_fault(Fault::drop_ack, true);
   bench.qx.set_fault(Fault::hang_up, true);
   EXPECT_EQ(bench.qx.status().faults.describe(), "drop-ack, garble 10% seed 7, hang-up");
-  EXPECT_EQ(bench.qx.trace()[0].meaning, "fault garble 10% seed 7 on");
+  EXPECT_EQ(bench.qx.trace().lines()[0].meaning, "fault garble 10% seed 7 on");
   bench.qx.set_fault(Fault::drop_ack, false);
-  EXPECT_EQ(bench.qx.trace().back().meaning, "fault drop-ack off");
+  EXPECT_EQ(bench.qx.trace().lines().back().meaning, "fault drop-ack off");
   EXPECT_EQ(bench.qx.status().faults.describe(), "garble 10% seed 7, hang-up");
-  std::size_t lines = bench.qx.trace_end();
+  std::size_t lines = bench.qx.trace().next();
   bench.qx.set_fault(Fault::drop_ack, false);  // already off: nothing to mark
-  EXPECT_EQ(bench.qx.trace_end(), lines);
+  EXPECT_EQ(bench.qx.trace().next(), lines);
   bench.qx.set_fault(Fault::garble, true, {.percent = 50, .seed = 2});  // on again: set anew
-  EXPECT_EQ(bench.qx.trace().back().meaning, "fault garble 50% seed 2 on");
+  EXPECT_EQ(bench.qx.trace().lines().back().meaning, "fault garble 50% seed 2 on");
   for (const FaultKind& kind : kFaultKinds) EXPECT_EQ(fault_by_name(kind.name), kind.fault);
   EXPECT_EQ(fault_by_name("loud"), std::nullopt);
 }

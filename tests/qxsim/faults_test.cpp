@@ -19,7 +19,7 @@ TEST(NeedsAck, DropsAByteThatArrivesBeforeTheKeyboardAnswered) {
     bench.run();
     EXPECT_EQ(bench.qx.status().leds, needs_ack ? 0x07 : 0x00);
     EXPECT_EQ(bench.ack_times().size(), needs_ack ? 3u : 4u);
-    EXPECT_EQ(bench.qx.trace().back().direction, '<');
+    EXPECT_EQ(bench.qx.trace().lines().back().direction, '<');
   }
 }
 
@@ -27,7 +27,7 @@ TEST(NeedsAck, TracesTheDroppedByte) {
   Bench bench({.needs_ack = true});
   bench.send_paced({0xED, 0x00}, 1ms);
   bench.run();
-  auto trace = bench.qx.trace();
+  auto trace = bench.qx.trace().lines();
   ASSERT_EQ(trace.size(), 3u);
   EXPECT_EQ(trace[1].byte, 0x00);
   EXPECT_THAT(trace[1].meaning, HasSubstr("dropped"));

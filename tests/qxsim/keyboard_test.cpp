@@ -1,5 +1,5 @@
 // The keyboard behind the QX, answering the bytes that the QX does not claim.
-#include "qxsim/keyboard.h"
+#include "qxsim/model/keyboard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST(Keyboard, DisabledSendsNoKeysUntilEnabledOrReset) {
     EXPECT_FALSE(bench.qx.status().keyboard_scanning);
     bench.run();
     EXPECT_EQ(bench.bytes(), (std::vector<uint8_t>{0xFA}));  // F5's ACK, and no key
-    EXPECT_EQ(bench.qx.trace().back().direction, '*');
+    EXPECT_EQ(bench.qx.trace().lines().back().direction, '*');
     bench.send({wake});
     bench.run();
     bench.forget();
@@ -140,7 +140,7 @@ TEST(Trace, NamesKeyboardCommandsAndAnswers) {
   bench.send({0xED, 0x05, 0x33});
   bench.run();
   std::vector<std::string> meanings;
-  for (const auto& t : bench.qx.trace()) meanings.push_back(t.meaning);
+  for (const auto& t : bench.qx.trace().lines()) meanings.push_back(t.meaning);
   EXPECT_THAT(meanings,
               ::testing::ElementsAre("set LEDs (to keyboard)", "ACK (keyboard)",
                                      "LED byte 05: Caps Scroll (to keyboard)", "ACK (keyboard)",

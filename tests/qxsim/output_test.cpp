@@ -98,7 +98,7 @@ TEST(Trace, NamesPassedOnKeysAndTheirSource) {
   bench.qx.set_input(5, true, bench.now);
   bench.run();
   std::vector<std::string> meanings;
-  for (const auto& t : bench.qx.trace()) meanings.push_back(t.meaning);
+  for (const auto& t : bench.qx.trace().lines()) meanings.push_back(t.meaning);
   EXPECT_THAT(meanings, ElementsAre("extended prefix (keyboard)", "break prefix (keyboard)",
                                     "key RightCtrl break (keyboard)", "key F make (input 5)"));
 }

@@ -14,7 +14,7 @@ using ::testing::HasSubstr;
 constexpr uint8_t kEepromRead = 0xA2;
 
 bool traced(const Device& qx, std::string_view text) {
-  return std::ranges::any_of(qx.trace(), [&](const TraceLine& line) {
+  return std::ranges::any_of(qx.trace().lines(), [&](const TraceLine& line) {
     return line.meaning.find(text) != std::string::npos;
   });
 }
@@ -50,7 +50,7 @@ TEST(LineLeft, DropsEverythingStillQueuedForTheProgram) {
   bench.qx.poke(29, 0x32, bench.now);
   for (int i = 0; i < 200; ++i) bench.qx.receive(kEepromRead, bench.now);
   bench.qx.line_left();
-  EXPECT_THAT(bench.qx.trace().back().meaning, HasSubstr("left the line"));
+  EXPECT_THAT(bench.qx.trace().lines().back().meaning, HasSubstr("left the line"));
   EXPECT_EQ(bench.qx.next_due(), std::nullopt);
   bench.send({0xAC, 29});
   bench.run();
@@ -83,9 +83,9 @@ TEST(LineLeft, LeavesNoMarkWhenNothingWasPending) {
   Bench bench;
   bench.send({0xAD, 29, 0x03, 0x02});
   bench.run();
-  std::size_t lines = bench.qx.trace_end();
+  std::size_t lines = bench.qx.trace().next();
   bench.qx.line_left();
-  EXPECT_EQ(bench.qx.trace_end(), lines);
+  EXPECT_EQ(bench.qx.trace().next(), lines);
 }
 
 }  // namespace

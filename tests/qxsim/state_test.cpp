@@ -4,7 +4,7 @@
 
 #include "bench.h"
 #include "ps2/ps2.h"
-#include "qxsim/power_on.h"
+#include "qxsim/model/power_on.h"
 
 namespace qxsim::test {
 namespace {
@@ -72,8 +72,8 @@ TEST(Reset, RestoresStartValuesAndKeepsTheEeprom) {
   EXPECT_EQ(status.leds, 0);
   EXPECT_THAT(status.active_inputs, IsEmpty());
   // The trace goes on past the reset, which it marks.
-  EXPECT_EQ(bench.qx.trace().back().direction, '*');
-  EXPECT_EQ(bench.qx.trace_since_reset(), bench.qx.trace_end());
+  EXPECT_EQ(bench.qx.trace().lines().back().direction, '*');
+  EXPECT_EQ(bench.qx.trace().since_reset(), bench.qx.trace().next());
   EXPECT_EQ(bench.qx.next_due(), std::nullopt);
   EXPECT_EQ(bench.qx.eeprom(9), 0x42);
   EXPECT_EQ(status.model, 64);

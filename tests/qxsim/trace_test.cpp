@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "bench.h"
-#include "qxsim/control.h"
 
 namespace qxsim::test {
 namespace {
@@ -13,15 +12,16 @@ using ::testing::IsEmpty;
 TEST(TraceLines, KeepTheirNumbersWhileTheOldestAreLetGo) {
   Bench bench;
   // Each byte the keyboard does not know is two lines: the byte and its FE.
-  for (std::size_t i = 0; i < Device::kTraceLimit; ++i) bench.send_paced({0x00}, 2ms);
-  EXPECT_GT(bench.qx.trace_end(), Device::kTraceLimit);
-  EXPECT_GT(bench.qx.trace_begin(), 0u);
-  EXPECT_EQ(bench.qx.trace_end() - bench.qx.trace_begin(), bench.qx.trace().size());
-  EXPECT_LE(bench.qx.trace().size(), Device::kTraceLimit);
-  auto from = bench.qx.trace(bench.qx.trace_end() - 2);
+  for (std::size_t i = 0; i < Trace::kLimit; ++i) bench.send_paced({0x00}, 2ms);
+  EXPECT_GT(bench.qx.trace().next(), Trace::kLimit);
+  EXPECT_GT(bench.qx.trace().oldest(), 0u);
+  EXPECT_EQ(bench.qx.trace().next() - bench.qx.trace().oldest(), bench.qx.trace().lines().size());
+  EXPECT_LE(bench.qx.trace().lines().size(), Trace::kLimit);
+  auto from = bench.qx.trace().from(bench.qx.trace().next() - 2);
   ASSERT_EQ(from.size(), 2u);
   EXPECT_EQ(from[0].direction, '>');
-  EXPECT_EQ(bench.qx.trace(0).size(), bench.qx.trace().size());  // from before the oldest held
+  EXPECT_EQ(bench.qx.trace().from(0).size(),
+            bench.qx.trace().lines().size());  // from before the oldest held
 }
 
 TEST(TraceLines, ResetIsMarkedAndCutsSinceReset) {
@@ -29,30 +29,23 @@ TEST(TraceLines, ResetIsMarkedAndCutsSinceReset) {
   bench.send({0xAD, 29, 0x03, 0x02});
   bench.qx.reset();
   bench.send({0xAD, 29});
-  std::string whole = control::format_trace(bench.qx.trace());
+  std::string whole = format_trace(bench.qx.trace().lines());
   EXPECT_NE(whole.find("> 02 low nibble 2: RAM 29 = 50\n< FA ACK\n* reset\n> AD"),
             std::string::npos)
       << whole;
-  EXPECT_EQ(control::format_trace(bench.qx.trace(control::trace_start(
-                bench.qx, {.since_reset = true, .last = {}, .follow = false}))),
+  EXPECT_EQ(format_trace(bench.qx.trace().from(bench.qx.trace().start(true, {}))),
             "> AD RAM write\n< FA ACK\n> 1D address 29\n< FA ACK\n");
 }
 
 TEST(TraceLines, LastCutsToTheNewestLines) {
   Bench bench;
   bench.send({0xAD, 29, 0x03, 0x02});
-  EXPECT_EQ(control::format_trace(bench.qx.trace(control::trace_start(
-                bench.qx, {.since_reset = false, .last = 2, .follow = false}))),
+  EXPECT_EQ(format_trace(bench.qx.trace().from(bench.qx.trace().start(false, 2))),
             "> 02 low nibble 2: RAM 29 = 50\n< FA ACK\n");
-  EXPECT_EQ(control::trace_start(bench.qx, {.since_reset = false, .last = 100, .follow = false}),
-            bench.qx.trace_begin());
-  EXPECT_THAT(bench.qx.trace(control::trace_start(
-                  bench.qx, {.since_reset = false, .last = 0, .follow = false})),
-              IsEmpty());
+  EXPECT_EQ(bench.qx.trace().start(false, 100), bench.qx.trace().oldest());
+  EXPECT_THAT(bench.qx.trace().from(bench.qx.trace().start(false, 0)), IsEmpty());
   bench.qx.reset();
-  EXPECT_THAT(bench.qx.trace(control::trace_start(
-                  bench.qx, {.since_reset = true, .last = 5, .follow = false})),
-              IsEmpty());
+  EXPECT_THAT(bench.qx.trace().from(bench.qx.trace().start(true, 5)), IsEmpty());
 }
 
 }  // namespace

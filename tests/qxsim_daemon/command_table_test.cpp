@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "qxsim/control.h"
+#include "qxsim/control/table.h"
 #include "tests/support/case_name.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "fixture.h"
-#include "qxsim/keyboard.h"
+#include "qxsim/model/keyboard.h"
 
 namespace qxsim_test {
 namespace {

@@ -1,7 +1,7 @@
 // A watcher (qxsim panel) is sent a view of the QX at once, again when the QX changes, and not
 // otherwise.
 #include "fixture.h"
-#include "qxsim/view.h"
+#include "qxsim/control/view.h"
 #include "wire/contract.h"
 
 namespace qxsim_test {

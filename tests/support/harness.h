@@ -14,7 +14,7 @@
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/machine.h"
-#include "qxsim/device.h"
+#include "qxsim/model/device.h"
 
 namespace qxbench {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ps2/ps2.h"
-#include "qxsim/pace.h"
-#include "qxsim/typist.h"
+#include "qxsim/model/pace.h"
+#include "qxsim/model/typist.h"
 
 namespace qxsim {
 

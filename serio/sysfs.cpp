@@ -1,11 +1,11 @@
-#include "pc/serio_sysfs.h"
+#include "serio/sysfs.h"
 
 #include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <fstream>
 
-namespace pc {
+namespace serio {
 
 namespace fs = std::filesystem;
 
@@ -40,11 +40,11 @@ std::vector<fs::path> entries(const fs::path& folder, const std::string& prefix)
 
 }  // namespace
 
-std::optional<SerioPort> SerioSysfs::port_at(const fs::path& device) const {
+std::optional<Port> Sysfs::port_at(const fs::path& device) const {
   std::error_code error;
   fs::path real = fs::canonical(device, error);
   if (error || !fs::exists(real / "id" / "type")) return std::nullopt;
-  SerioPort port;
+  Port port;
   port.name = real.filename().string();
   port.description = first_line(real / "description");
   port.type = first_line(real / "id" / "type");
@@ -53,7 +53,7 @@ std::optional<SerioPort> SerioSysfs::port_at(const fs::path& device) const {
   return port;
 }
 
-std::optional<SerioPort> SerioSysfs::port_of_node(const std::string& node) const {
+std::optional<Port> Sysfs::port_of_node(const std::string& node) const {
   std::error_code error;
   fs::path real = fs::canonical(node, error);
   std::string name = (error ? fs::path(node) : real).filename().string();
@@ -61,31 +61,31 @@ std::optional<SerioPort> SerioSysfs::port_of_node(const std::string& node) const
   return port_at(root_ / "class" / "misc" / name / "device");
 }
 
-std::vector<SerioRawNode> SerioSysfs::serio_raw_nodes() const {
-  std::vector<SerioRawNode> nodes;
+std::vector<RawNode> Sysfs::serio_raw_nodes() const {
+  std::vector<RawNode> nodes;
   for (const auto& misc : entries(root_ / "class" / "misc", kSerioRaw))
     if (auto port = port_at(misc / "device"))
       nodes.push_back({"/dev/" + misc.filename().string(), *port});
   return nodes;
 }
 
-std::vector<SerioPort> SerioSysfs::ports() const {
-  std::vector<SerioPort> found;
+std::vector<Port> Sysfs::ports() const {
+  std::vector<Port> found;
   for (const auto& device : entries(port_folder(""), "serio"))
     if (auto port = port_at(device)) found.push_back(*port);
   return found;
 }
 
-std::optional<SerioPort> SerioSysfs::port(const std::string& name) const {
+std::optional<Port> Sysfs::port(const std::string& name) const {
   return port_at(port_folder(name));
 }
 
-std::string SerioSysfs::serio_raw_node_of(const std::string& port) const {
+std::string Sysfs::serio_raw_node_of(const std::string& port) const {
   auto found = entries(port_folder(port) / "misc", kSerioRaw);
   return found.empty() ? "" : "/dev/" + found.front().filename().string();
 }
 
-std::optional<bool> SerioSysfs::is_serio_raw_device(dev_t device) const {
+std::optional<bool> Sysfs::is_serio_raw_device(dev_t device) const {
   const fs::path numbers = root_ / "dev" / "char";
   std::error_code error;
   if (!fs::is_directory(numbers, error)) return std::nullopt;
@@ -94,23 +94,23 @@ std::optional<bool> SerioSysfs::is_serio_raw_device(dev_t device) const {
   return !error && entry.filename().string().starts_with(kSerioRaw);
 }
 
-bool SerioSysfs::has_driver(const std::string& name) const {
+bool Sysfs::has_driver(const std::string& name) const {
   std::error_code error;
   return fs::is_directory(root_ / "bus" / "serio" / "drivers" / name, error);
 }
 
-fs::path SerioSysfs::port_folder(const std::string& name) const {
+fs::path Sysfs::port_folder(const std::string& name) const {
   return root_ / "bus" / "serio" / "devices" / name;
 }
 
-std::optional<bool> translates(const SerioPort& port) {
+std::optional<bool> translates(const Port& port) {
   if (port.type == kTranslatingType) return true;
   if (port.type == kPlainType) return false;
   return std::nullopt;
 }
 
-std::string describe(const SerioPort& port) {
+std::string describe(const Port& port) {
   return port.description.empty() ? port.name : port.name + " (" + port.description + ")";
 }
 
-}  // namespace pc
+}  // namespace serio

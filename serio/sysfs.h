@@ -9,33 +9,33 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace serio {
 
-struct SerioPort {
+struct Port {
   std::string name;         // serio0
   std::string description;  // i8042 KBD port
   std::string type;         // id/type: 06 an 8042 port that translates, 01 one that does not
   std::string driver;       // the bound driver (atkbd, serio_raw), empty for none
 };
 
-struct SerioRawNode {
+struct RawNode {
   std::string node;  // /dev/serio_raw1
-  SerioPort port;
+  Port port;
 };
 
-class SerioSysfs {
+class Sysfs {
  public:
-  explicit SerioSysfs(std::filesystem::path root = "/sys") : root_(std::move(root)) {}
+  explicit Sysfs(std::filesystem::path root = "/sys") : root_(std::move(root)) {}
 
   // The port behind a serio_raw device node (a link to it is followed); nothing when the kernel
   // knows no serio_raw node of that name.
-  std::optional<SerioPort> port_of_node(const std::string& node) const;
+  std::optional<Port> port_of_node(const std::string& node) const;
   // serio_raw's nodes as the kernel has them now, by name.
-  std::vector<SerioRawNode> serio_raw_nodes() const;
+  std::vector<RawNode> serio_raw_nodes() const;
   // Every serio port, by name.
-  std::vector<SerioPort> ports() const;
+  std::vector<Port> ports() const;
   // One port by name (serio2), as it is now.
-  std::optional<SerioPort> port(const std::string& name) const;
+  std::optional<Port> port(const std::string& name) const;
   // The node serio_raw made for a port bound to it, empty while there is none.
   std::string serio_raw_node_of(const std::string& port) const;
   // Whether the character device numbered `device` is one of serio_raw's nodes; nothing when the
@@ -47,16 +47,16 @@ class SerioSysfs {
   std::filesystem::path port_folder(const std::string& name) const;
 
  private:
-  std::optional<SerioPort> port_at(const std::filesystem::path& device) const;
+  std::optional<Port> port_at(const std::filesystem::path& device) const;
 
   std::filesystem::path root_;
 };
 
 // Whether a port of this type has the controller's translation to set 1; nothing when the type is
 // neither an 8042 port's nor one that passes the keyboard's own codes.
-std::optional<bool> translates(const SerioPort& port);
+std::optional<bool> translates(const Port& port);
 
 // "serio0 (i8042 KBD port)"
-std::string describe(const SerioPort& port);
+std::string describe(const Port& port);
 
-}  // namespace pc
+}  // namespace serio

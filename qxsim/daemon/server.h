@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "qxsim/device.h"
+#include "qxsim/model/device.h"
 
 namespace qxsim {
 

@@ -1,4 +1,4 @@
-#include "qxsim/panel.h"
+#include "qxsim/remote/panel.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "ps2/ps2.h"
-#include "qxsim/client.h"
-#include "qxsim/typist.h"
-#include "qxsim/view.h"
+#include "qxsim/control/view.h"
+#include "qxsim/model/typist.h"
+#include "qxsim/remote/client.h"
 #include "wire/contract.h"
 #include "wire/socket.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qxsim/pace.h"
+#include "qxsim/model/pace.h"
 
 namespace qxsim {
 

@@ -1,4 +1,4 @@
-#include "qxsim/listener.h"
+#include "qxsim/daemon/listener.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

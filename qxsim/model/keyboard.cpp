@@ -1,4 +1,4 @@
-#include "qxsim/keyboard.h"
+#include "qxsim/model/keyboard.h"
 
 #include <algorithm>
 #include <utility>

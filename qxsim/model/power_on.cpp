@@ -1,4 +1,4 @@
-#include "qxsim/power_on.h"
+#include "qxsim/model/power_on.h"
 
 namespace qxsim {
 

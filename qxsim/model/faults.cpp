@@ -1,4 +1,4 @@
-#include "qxsim/faults.h"
+#include "qxsim/model/faults.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "qxsim/background.h"
+#include "qxsim/daemon/background.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qxsim/listener.h"
+#include "qxsim/daemon/listener.h"
 #include "wire/unique_fd.h"
 
 namespace qxsim {

@@ -1,4 +1,4 @@
-#include "qxsim/client.h"
+#include "qxsim/remote/client.h"
 
 #include <poll.h>
 #include <sys/socket.h>

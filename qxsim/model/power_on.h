@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "qxsim/registers.h"
+#include "qxsim/model/registers.h"
 
 namespace qxsim {
 

@@ -1,4 +1,4 @@
-#include "qxsim/userio_port.h"
+#include "qxsim/daemon/userio_port.h"
 
 #include <fcntl.h>
 #include <linux/userio.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "pc/serio_sysfs.h"
+#include "serio/sysfs.h"
 
 namespace qxsim {
 
@@ -32,7 +32,7 @@ bool wait_for(std::chrono::milliseconds limit, Ready ready) {
   return ready();
 }
 
-std::vector<std::string> port_names(const pc::SerioSysfs& sysfs) {
+std::vector<std::string> port_names(const serio::Sysfs& sysfs) {
   std::vector<std::string> names;
   for (const auto& port : sysfs.ports()) names.push_back(port.name);
   return names;
@@ -41,7 +41,7 @@ std::vector<std::string> port_names(const pc::SerioSysfs& sysfs) {
 }  // namespace
 
 std::unique_ptr<UserioPort> UserioPort::open(bool translated, std::string& why) {
-  pc::SerioSysfs sysfs;
+  serio::Sysfs sysfs;
   if (!sysfs.has_driver("serio_raw")) {
     why = "serio_raw is not loaded (modprobe serio_raw, as root)";
     return nullptr;

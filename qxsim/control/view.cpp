@@ -1,9 +1,10 @@
-#include "qxsim/view.h"
+#include "qxsim/control/view.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "qxsim/control.h"
+#include "qxsim/control/table.h"
+#include "qxsim/control/wording.h"
 
 namespace qxsim {
 
@@ -13,7 +14,7 @@ using nlohmann::json;
 
 std::vector<std::string> trace_lines(std::span<const TraceLine> trace) {
   std::vector<std::string> lines;
-  std::string text = control::format_trace(trace);
+  std::string text = format_trace(trace);
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     lines.push_back(text.substr(at, end - at));
@@ -46,7 +47,7 @@ View view_of(const Device& device, std::size_t lines) {
   view.active_inputs = status.active_inputs;
   view.keyboard_scanning = status.keyboard_scanning;
   view.faults = status.faults.describe();
-  auto trace = device.trace();
+  auto trace = device.trace().lines();
   view.trace = trace_lines(trace.subspan(trace.size() - std::min(lines, trace.size())));
   return view;
 }

@@ -1,4 +1,4 @@
-#include "qxsim/typist.h"
+#include "qxsim/model/typist.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "qxsim/control.h"
+#include "qxsim/control/table.h"
 
 #include <array>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "ps2/ps2.h"
-#include "qxsim/registers.h"
-#include "qxsim/typist.h"
+#include "qxsim/model/registers.h"
+#include "qxsim/model/trace.h"
 
 namespace qxsim::control {
 
@@ -64,7 +64,7 @@ Command parse_trace(const Args& args) {
       trace.since_reset = true;
     } else if (*arg == "--last" && std::next(arg) != args.end()) {
       ++arg;
-      trace.last = number(*arg, 0, static_cast<int>(Device::kTraceLimit), "--last");
+      trace.last = number(*arg, 0, static_cast<int>(Trace::kLimit), "--last");
     } else {
       throw Bad("takes --follow, --since-reset and --last N, not " + quoted(*arg));
     }
@@ -214,7 +214,7 @@ constexpr Spec kCommands[] = {
       Option{"--last", "only the last N lines (with --follow: then what comes)", "N"}}},
 };
 // The trace's help states the limit in words.
-static_assert(Device::kTraceLimit == 200000, "say the new trace limit in trace's help");
+static_assert(Trace::kLimit == 200000, "say the new trace limit in trace's help");
 
 const Option* option_named(const Spec& spec, std::string_view word) {
   for (const auto& option : spec.options)
@@ -258,117 +258,7 @@ std::string count_problem(const Spec& spec, const Args& args) {
   return taken < given ? "too many arguments" + usage_note() : "";
 }
 
-// The bits of COM STAT that change what reaches the computer.
-struct ComStatBit {
-  uint8_t mask;
-  std::string_view name;
-  std::string_view effect;
-};
-constexpr ComStatBit kComStatBits[] = {
-    {kComoutDisable, "COMOUT DIS", "no key codes to the computer"},
-    {kHexAll, "HEXALL", "key codes typed as hex digits"},
-};
-
-// "1C A", "F5 Up": an EEPROM key code with the key it names (bit 7: after an E0 prefix).
-std::string key_code(uint8_t code) {
-  std::string text = hex_byte(code);
-  const ps2::Key* key = eeprom_key(code);
-  if (key != nullptr) text += " " + std::string(key->name);
-  return text;
-}
-
-std::string status_text(const Status& status) {
-  std::string text = "model: " + std::to_string(status.model) + " inputs\n";
-  text += "firmware: " + status.firmware + "\n";
-  text += "COM STAT: " + hex_byte(status.com_stat) + " (" + com_stat_mode(status.com_stat) + ")\n";
-  text += "AUX1: " + aux1_level(status) + "\n";
-  text += "AUX2: " + aux2_level(status) + "\n";
-  text += "LEDs: " + led_names(status.leds) + "\n";
-  std::string inputs;
-  for (int n : status.active_inputs) inputs += (inputs.empty() ? "" : " ") + std::to_string(n);
-  text += "active inputs: " + (inputs.empty() ? std::string("none") : inputs) + "\n";
-  text += "fault: " + status.faults.describe() + "\n";
-  if (!status.keyboard_scanning) text += "keyboard: disabled by the computer (F5)\n";
-  return text;
-}
-
-Outcome failed(std::string why) { return Outcome{false, {}, std::move(why)}; }
-
-constexpr const char* kKeyboardDisabled =
-    "the keyboard is disabled (the computer sent it F5): it sends no keys until F4 or a reset";
-
-struct Runner {
-  Device& device;
-  Micros now;
-
-  Outcome operator()(const Reset&) {
-    device.reset();
-    return {};
-  }
-  Outcome operator()(const ShowStatus&) { return {true, status_text(device.status()), {}}; }
-  Outcome operator()(const Peek& peek) {
-    std::string text;
-    for (int address = peek.address; address < peek.address + peek.count; ++address)
-      text += std::to_string(address) + " " + std::to_string(device.peek(address)) + "\n";
-    return {true, text, {}};
-  }
-  Outcome operator()(const Poke& poke) {
-    device.poke(poke.address, poke.value, now);
-    return {};
-  }
-  Outcome operator()(const ShowEeprom&) {
-    std::string text;
-    for (int index = 0; index < kEepromSize; ++index)
-      text += std::to_string(index) + " " + key_code(device.eeprom(index)) + "\n";
-    return {true, text, {}};
-  }
-  Outcome operator()(const SetEeprom& set) {
-    device.set_eeprom(set.index, set.value);
-    return {};
-  }
-  Outcome operator()(const SetInput& set) {
-    int inputs = device.options().model;
-    if (set.input >= inputs)
-      return failed("input " + std::to_string(set.input) +
-                    " is not on this QX: it has inputs 0 to " + std::to_string(inputs - 1));
-    device.set_input(set.input, set.active, now);
-    return {};
-  }
-  Outcome operator()(const Type& type) {
-    return device.type(type.text, now) ? Outcome{} : failed(kKeyboardDisabled);
-  }
-  Outcome operator()(const Key& key) {
-    return device.keyboard_send(key.set2, now) ? Outcome{} : failed(kKeyboardDisabled);
-  }
-  Outcome operator()(const SetFault& set) {
-    device.set_fault(set.fault, set.on, set.garble);
-    return {};
-  }
-  Outcome operator()(const ShowTrace& trace) {
-    return {true, format_trace(device.trace(trace_start(device, trace))), {}};
-  }
-  Outcome operator()(const Stop&) { return {}; }
-};
-
 }  // namespace
-
-std::string com_stat_mode(uint8_t com_stat) {
-  std::string mode;
-  for (const auto& bit : kComStatBits) {
-    if ((com_stat & bit.mask) == 0) continue;
-    mode += (mode.empty() ? "" : ", ") + std::string(bit.name) + ": " + std::string(bit.effect);
-  }
-  return mode.empty() ? "key codes passed through" : mode;
-}
-
-std::string aux1_level(const Status& status) { return status.aux1_high ? "high" : "low"; }
-
-std::string aux2_level(const Status& status) { return status.aux2_hi_z ? "high impedance" : "low"; }
-
-std::string led_names(uint8_t leds) {
-  std::string names = ps2::led_names(leds);
-  return names.empty() ? "off" : names;
-}
 
 std::span<const Spec> commands() { return kCommands; }
 
@@ -411,37 +301,6 @@ std::variant<Command, std::string> parse(std::string_view name, const Args& args
   } catch (const Bad& bad) {
     return std::string(name) + ": " + bad.what();
   }
-}
-
-Outcome execute(Device& device, const Command& command, Micros now) {
-  try {
-    return std::visit(Runner{device, now}, command);
-  } catch (const std::exception& error) {
-    return failed(error.what());
-  }
-}
-
-const ps2::Key* eeprom_key(uint8_t code) {
-  bool extended = (code & 0x80) != 0;
-  return ps2::key_by_set2(extended ? code & 0x7F : code, extended);
-}
-
-std::string format_trace(std::span<const TraceLine> trace) {
-  std::string text;
-  for (const auto& line : trace) {
-    text += line.direction;
-    if (line.direction != '*') text += " " + hex_byte(line.byte);
-    if (!line.meaning.empty()) text += " " + line.meaning;
-    text += "\n";
-  }
-  return text;
-}
-
-std::size_t trace_start(const Device& device, const ShowTrace& trace) {
-  std::size_t start = trace.since_reset ? device.trace_since_reset() : device.trace_begin();
-  if (trace.last && device.trace_end() - start > *trace.last)
-    start = device.trace_end() - *trace.last;
-  return start;
 }
 
 }  // namespace qxsim::control

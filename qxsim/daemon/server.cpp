@@ -1,4 +1,4 @@
-#include "qxsim/server.h"
+#include "qxsim/daemon/server.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,10 +14,11 @@
 #include <list>
 #include <optional>
 
-#include "qxsim/control.h"
-#include "qxsim/listener.h"
-#include "qxsim/userio_port.h"
-#include "qxsim/view.h"
+#include "qxsim/control/execute.h"
+#include "qxsim/control/table.h"
+#include "qxsim/control/view.h"
+#include "qxsim/daemon/listener.h"
+#include "qxsim/daemon/userio_port.h"
 #include "wire/contract.h"
 #include "wire/paths.h"
 #include "wire/socket.h"
@@ -233,18 +234,20 @@ void Server::read_port() {
 void Server::feed_traces() {
   for (auto& client : clients_) {
     if (client.kind != Kind::trace) continue;
-    while (client.out.size() < kTraceChunk && client.trace_line < device_.trace_end()) {
-      if (client.trace_line < device_.trace_begin()) {
-        client.out += "* " + std::to_string(device_.trace_begin() - client.trace_line) +
+    while (client.out.size() < kTraceChunk && client.trace_line < device_.trace().next()) {
+      if (client.trace_line < device_.trace().oldest()) {
+        client.out += "* " + std::to_string(device_.trace().oldest() - client.trace_line) +
                       " lines let go before they were read\n";
-        client.trace_line = device_.trace_begin();
+        client.trace_line = device_.trace().oldest();
       }
-      auto lines = device_.trace(client.trace_line)
-                       .first(std::min<std::size_t>(1000, device_.trace_end() - client.trace_line));
-      client.out += control::format_trace(lines);
+      auto lines =
+          device_.trace()
+              .from(client.trace_line)
+              .first(std::min<std::size_t>(1000, device_.trace().next() - client.trace_line));
+      client.out += format_trace(lines);
       client.trace_line += lines.size();
     }
-    if (!client.follow && client.trace_line == device_.trace_end()) client.kind = Kind::answered;
+    if (!client.follow && client.trace_line == device_.trace().next()) client.kind = Kind::answered;
   }
 }
 
@@ -375,7 +378,7 @@ bool Server::take_request(Client& client) {
     // A trace of any size goes out as the reader takes it, after a first line that says so.
     client.out = wire::stream_answer(trace->follow);
     client.kind = Kind::trace;
-    client.trace_line = control::trace_start(device_, *trace);
+    client.trace_line = device_.trace().start(trace->since_reset, trace->last);
     client.follow = trace->follow;
   } else {
     const auto& command = std::get<control::Command>(parsed);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qxsim/device.h"
+#include "qxsim/model/device.h"
 
 namespace qxsim {
 

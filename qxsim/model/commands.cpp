@@ -1,4 +1,4 @@
-#include "qxsim/commands.h"
+#include "qxsim/model/commands.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // qxsim start: qxsim serve detached in the background.
 #pragma once
 
-#include "qxsim/server.h"
+#include "qxsim/daemon/server.h"
 
 namespace qxsim {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "qxsim/device.h"
+#include "qxsim/model/device.h"
 
 namespace qxsim {
 

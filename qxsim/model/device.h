@@ -14,11 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "qxsim/faults.h"
-#include "qxsim/keyboard.h"
-#include "qxsim/pace.h"
-#include "qxsim/registers.h"
-#include "qxsim/typist.h"
+#include "qxsim/model/faults.h"
+#include "qxsim/model/keyboard.h"
+#include "qxsim/model/pace.h"
+#include "qxsim/model/registers.h"
+#include "qxsim/model/trace.h"
+#include "qxsim/model/typist.h"
 
 namespace qxsim {
 
@@ -29,14 +30,6 @@ struct Options {
   std::string firmware = "1.03";  // the four version characters of the revision reply
   bool hex_upper = false;         // hex digits typed as capitals (with Shift)
   bool needs_ack = false;         // drop a byte that arrives before the previous one was ACKed
-};
-
-// One byte of line traffic: '>' PC to QX, '<' QX to PC, and what it means where known; or '*', an
-// event that is no byte (a reset, a fault switched, output lost), told in `meaning`.
-struct TraceLine {
-  char direction;
-  uint8_t byte;
-  std::string meaning;
 };
 
 struct Status {
@@ -107,15 +100,8 @@ class Device {
   const Faults& faults() const { return faults_; }
   Status status() const;
 
-  // The line's traffic since power-on (the latest kTraceLimit lines of it). Lines are numbered
-  // from power-on, so that a reader can go on where it stopped while older lines are let go.
-  std::span<const TraceLine> trace() const { return trace_; }
-  // Lines from number `from` on (or from the oldest one held).
-  std::span<const TraceLine> trace(std::size_t from) const;
-  std::size_t trace_begin() const { return trace_first_; }  // number of the oldest line held
-  std::size_t trace_end() const { return trace_first_ + trace_.size(); }
-  std::size_t trace_since_reset() const { return reset_line_; }  // first line after the last reset
-  static constexpr std::size_t kTraceLimit = 200000;
+  // The line's traffic since power-on.
+  const Trace& trace() const { return trace_; }
 
  private:
   static const Command* find_command(uint8_t byte);
@@ -144,15 +130,9 @@ class Device {
   // What the QX could not queue for the computer (`what`, in answer to the byte just received;
   // else keys): the keyout buffer overflowed.
   void overflow(std::string_view what);
-  // Adds a note to the trace line of the byte just received.
-  void mark(std::string_view note);
-  // The meaning on the trace line of the byte last received.
-  std::string& received_meaning();
-  void event(std::string text);
   // Key codes on their way to the computer, as COM STAT lets them through.
   void to_computer(std::span<const uint8_t> codes, Micros now, std::string_view source,
                    bool from_keyboard);
-  void log(char direction, uint8_t byte, std::string meaning);
 
   Options options_;
   std::array<uint8_t, kRamSize> ram_{};
@@ -167,12 +147,7 @@ class Device {
   std::mt19937 garble_random_;
   Keyboard keyboard_;
   Typist typist_;
-  std::vector<TraceLine> trace_;
-  std::size_t trace_first_ = 0;  // number of trace_[0]
-  std::size_t reset_line_ = 0;
-  std::size_t received_line_ = 0;  // number of the line of the byte last received
-  std::size_t received_size_ = 0;  // the length of its meaning as logged
-  std::string scratch_;
+  Trace trace_;
   bool overflowing_ = false;  // keys have been lost since the buffer last sent anything
 };
 

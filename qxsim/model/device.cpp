@@ -1,12 +1,12 @@
-#include "qxsim/device.h"
+#include "qxsim/model/device.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 #include "ps2/ps2.h"
-#include "qxsim/commands.h"
-#include "qxsim/power_on.h"
+#include "qxsim/model/commands.h"
+#include "qxsim/model/power_on.h"
 
 namespace qxsim {
 
@@ -41,8 +41,8 @@ Device::Device(Options options) : options_(std::move(options)), typist_(options_
 
 void Device::reset() {
   power_on();
-  event("reset");
-  reset_line_ = trace_end();
+  trace_.event("reset");
+  trace_.mark_reset();
 }
 
 void Device::power_on() {
@@ -60,7 +60,7 @@ void Device::receive(uint8_t byte, Micros now) {
   // On a PC that needs the ACK wait, a byte sent before the answer to the one before has gone out
   // is lost on the line; needs_ack plays such a PC.
   if (options_.needs_ack && answer_due_ && now < *answer_due_) {
-    log('>', byte, "dropped: the byte before is not yet acknowledged");
+    trace_.log('>', byte, "dropped: the byte before is not yet acknowledged");
     return;
   }
   // The PC takes the line by holding its clock: whatever the QX was sending it is cut short.
@@ -96,7 +96,7 @@ void Device::resend(Micros now) {
     pass_to_keyboard(ps2::kResend, now);
     return;
   }
-  log('>', ps2::kResend, "resend request: the QX sends its last byte again");
+  trace_.log('>', ps2::kResend, "resend request: the QX sends its last byte again");
   auto due = typist_.send(now + kQxTurnaround, {{last->byte, "resent: " + last->meaning}}, false);
   if (due)
     answer_due_ = due;
@@ -105,7 +105,7 @@ void Device::resend(Micros now) {
 }
 
 void Device::start_command(const Command& command, uint8_t byte, Micros now) {
-  log('>', byte, std::string(command.name));
+  trace_.log('>', byte, std::string(command.name));
   acknowledge(now);
   operands_.clear();
   if (command.operand_count == 0) {
@@ -116,7 +116,8 @@ void Device::start_command(const Command& command, uint8_t byte, Micros now) {
 }
 
 void Device::take_operand(uint8_t byte, Micros now) {
-  log('>', byte, std::string(command_->operands[operands_.size()]) + " " + std::to_string(byte));
+  trace_.log('>', byte,
+             std::string(command_->operands[operands_.size()]) + " " + std::to_string(byte));
   acknowledge(now);
   operands_.push_back(byte);
   if (static_cast<int>(operands_.size()) == command_->operand_count) {
@@ -127,7 +128,7 @@ void Device::take_operand(uint8_t byte, Micros now) {
 void Device::run(const Command& command, Micros now) {
   std::string note = (this->*command.run)(operands_, now);
   // The command's note goes right after the byte's meaning, before notes of what went wrong.
-  if (!note.empty()) received_meaning().insert(received_size_, ": " + note);
+  if (!note.empty()) trace_.note_command(note);
 }
 
 void Device::pass_to_keyboard(uint8_t byte, Micros now) {
@@ -135,7 +136,7 @@ void Device::pass_to_keyboard(uint8_t byte, Micros now) {
   ram_[kFreakH] |= kSentToKeyboard;
   if (answer.abandoned == ps2::kSetLeds) ram_[kFreakL] |= kLedSetError;
   if (answer.resend_request) ram_[kFreakL] |= kKeyboardResend;
-  log('>', byte, std::move(answer.meaning));
+  trace_.log('>', byte, std::move(answer.meaning));
   std::erase_if(answer.bytes,
                 [this](const OutByte& out) { return out.byte == ps2::kAck && ack_lost(); });
   if (answer.bytes.empty()) return;
@@ -158,7 +159,7 @@ void Device::acknowledge(Micros now) {
 
 bool Device::ack_lost() {
   if (!faults_.drop_ack || acks_since_fault_++ % 2 == 0) return false;
-  mark("ACK lost: drop-ack fault");
+  trace_.mark("ACK lost: drop-ack fault");
   return true;
 }
 
@@ -192,9 +193,9 @@ void Device::overflow(std::string_view what) {
   // What was lost in answer to a byte is noted on that byte's line; lost keys once, when the
   // buffer first fills.
   if (!what.empty()) {
-    mark(std::string(what) + " lost: the QX's buffer towards the computer is full");
+    trace_.mark(std::string(what) + " lost: the QX's buffer towards the computer is full");
   } else if (!overflowing_) {
-    event("keys lost: the QX's buffer towards the computer is full");
+    trace_.event("keys lost: the QX's buffer towards the computer is full");
   }
   overflowing_ = true;
 }
@@ -226,11 +227,11 @@ void Device::line_left() {
   if (dropped == 0 && !half_sent) return;
   std::string what = std::to_string(dropped) + " bytes for it dropped";
   if (half_sent) what += ", a command it left half sent forgotten";
-  event("the program left the line: " + what);
+  trace_.event("the program left the line: " + what);
 }
 
 void Device::hang_up(uint8_t byte) {
-  log('>', byte, "not taken: the line hangs up (hang-up fault)");
+  trace_.log('>', byte, "not taken: the line hangs up (hang-up fault)");
   line_left();
 }
 
@@ -241,7 +242,7 @@ std::vector<uint8_t> Device::take_due(Micros now) {
   if (typist_.next_due() && *typist_.next_due() <= now) overflowing_ = false;
   for (OutByte& out : typist_.take_due(now)) {
     bytes.push_back(out.byte);
-    log('<', out.byte, std::move(out.meaning));
+    trace_.log('<', out.byte, std::move(out.meaning));
   }
   return bytes;
 }
@@ -249,7 +250,7 @@ std::vector<uint8_t> Device::take_due(Micros now) {
 bool Device::keyboard_send(std::span<const uint8_t> set2, Micros now) {
   // A disabled keyboard does not scan its keys: what is pressed then is never sent.
   if (!keyboard_.scanning()) {
-    event("a key pressed on the keyboard, which sends none: the computer disabled it (F5)");
+    trace_.event("a key pressed on the keyboard, which sends none: the computer disabled it (F5)");
     return false;
   }
   auto is_prefix = [](uint8_t b) {
@@ -336,8 +337,8 @@ void Device::set_fault(Fault fault, bool on, Garble garble) {
       faults_.hang_up = on;
       break;
   }
-  event("fault " +
-        (on ? faults_.describe(fault) + " on" : std::string(fault_name(fault)) + " off"));
+  trace_.event("fault " +
+               (on ? faults_.describe(fault) + " on" : std::string(fault_name(fault)) + " off"));
 }
 
 Status Device::status() const {
@@ -355,39 +356,5 @@ Status Device::status() const {
   status.keyboard_scanning = keyboard_.scanning();
   return status;
 }
-
-std::span<const TraceLine> Device::trace(std::size_t from) const {
-  return std::span(trace_).subspan(std::min(std::max(from, trace_first_), trace_end()) -
-                                   trace_first_);
-}
-
-void Device::log(char direction, uint8_t byte, std::string meaning) {
-  // A simulator left running keeps the recent traffic only.
-  if (trace_.size() >= kTraceLimit) {
-    trace_.erase(trace_.begin(), trace_.begin() + kTraceLimit / 10);
-    trace_first_ += kTraceLimit / 10;
-  }
-  trace_.push_back({direction, byte, std::move(meaning)});
-  if (direction == '>') {
-    received_line_ = trace_end() - 1;
-    received_size_ = trace_.back().meaning.size();
-  }
-}
-
-std::string& Device::received_meaning() {
-  // Lines logged since (events) may have let it go; then a fresh one stands in.
-  if (received_line_ < trace_first_ || received_line_ >= trace_end()) {
-    scratch_.assign(received_size_, ' ');
-    return scratch_;
-  }
-  return trace_[received_line_ - trace_first_].meaning;
-}
-
-void Device::mark(std::string_view note) {
-  std::string& meaning = received_meaning();
-  meaning += std::string(meaning.empty() ? "" : " ") + "(" + std::string(note) + ")";
-}
-
-void Device::event(std::string text) { log('*', 0, std::move(text)); }
 
 }  // namespace qxsim

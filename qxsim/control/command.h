@@ -1,0 +1,58 @@
+// The control commands of qxsim, as read from what was typed and carried to the simulator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "qxsim/model/faults.h"
+
+namespace qxsim::control {
+
+struct Reset {};
+struct ShowStatus {};
+struct Peek {
+  int address;
+  int count;
+};
+struct Poke {
+  int address;
+  uint8_t value;
+};
+struct ShowEeprom {};
+struct SetEeprom {
+  int index;
+  uint8_t value;
+};
+struct SetInput {
+  int input;
+  bool active;
+};
+struct Type {
+  std::string text;
+};
+struct Key {
+  std::vector<uint8_t> set2;
+};
+struct SetFault {
+  Fault fault;
+  bool on;
+  Garble garble;  // for the garble fault
+};
+// The trace, cut as asked; `follow` goes on with the traffic as it comes (the server's own).
+struct ShowTrace {
+  bool since_reset = false;
+  std::optional<std::size_t> last;  // only the last N lines
+  bool follow = false;
+};
+struct Stop {};  // the server's own: it answers and ends
+
+using Command = std::variant<Reset, ShowStatus, Peek, Poke, ShowEeprom, SetEeprom, SetInput, Type,
+                             Key, SetFault, ShowTrace, Stop>;
+
+using Args = std::vector<std::string>;
+
+}  // namespace qxsim::control

@@ -1,0 +1,69 @@
+#include "qxsim/control/wording.h"
+
+#include "ps2/ps2.h"
+#include "qxsim/model/registers.h"
+#include "qxsim/model/typist.h"
+
+namespace qxsim::control {
+
+namespace {
+
+// The bits of COM STAT that change what reaches the computer.
+struct ComStatBit {
+  uint8_t mask;
+  std::string_view name;
+  std::string_view effect;
+};
+constexpr ComStatBit kComStatBits[] = {
+    {kComoutDisable, "COMOUT DIS", "no key codes to the computer"},
+    {kHexAll, "HEXALL", "key codes typed as hex digits"},
+};
+
+}  // namespace
+
+std::string com_stat_mode(uint8_t com_stat) {
+  std::string mode;
+  for (const auto& bit : kComStatBits) {
+    if ((com_stat & bit.mask) == 0) continue;
+    mode += (mode.empty() ? "" : ", ") + std::string(bit.name) + ": " + std::string(bit.effect);
+  }
+  return mode.empty() ? "key codes passed through" : mode;
+}
+
+std::string aux1_level(const Status& status) { return status.aux1_high ? "high" : "low"; }
+
+std::string aux2_level(const Status& status) { return status.aux2_hi_z ? "high impedance" : "low"; }
+
+std::string led_names(uint8_t leds) {
+  std::string names = ps2::led_names(leds);
+  return names.empty() ? "off" : names;
+}
+
+const ps2::Key* eeprom_key(uint8_t code) {
+  bool extended = (code & 0x80) != 0;
+  return ps2::key_by_set2(extended ? code & 0x7F : code, extended);
+}
+
+std::string key_code(uint8_t code) {
+  std::string text = hex_byte(code);
+  const ps2::Key* key = eeprom_key(code);
+  if (key != nullptr) text += " " + std::string(key->name);
+  return text;
+}
+
+std::string status_text(const Status& status) {
+  std::string text = "model: " + std::to_string(status.model) + " inputs\n";
+  text += "firmware: " + status.firmware + "\n";
+  text += "COM STAT: " + hex_byte(status.com_stat) + " (" + com_stat_mode(status.com_stat) + ")\n";
+  text += "AUX1: " + aux1_level(status) + "\n";
+  text += "AUX2: " + aux2_level(status) + "\n";
+  text += "LEDs: " + led_names(status.leds) + "\n";
+  std::string inputs;
+  for (int n : status.active_inputs) inputs += (inputs.empty() ? "" : " ") + std::to_string(n);
+  text += "active inputs: " + (inputs.empty() ? std::string("none") : inputs) + "\n";
+  text += "fault: " + status.faults.describe() + "\n";
+  if (!status.keyboard_scanning) text += "keyboard: disabled by the computer (F5)\n";
+  return text;
+}
+
+}  // namespace qxsim::control
