@@ -25,42 +25,52 @@ _qxsim_listed() {  # HEADING, then the arguments of qxsim
     listing && !/^ / { listing = 0 }'
 }
 
+# The options of a qxsim command that take a value: those its help shows with one (--socket PATH).
+_qxsim_valued() {  # COMMAND
+  qxsim "$1" --help 2>/dev/null | grep -oE '^  (-[a-z],)?--[a-z-]+ [A-Z]+([: ]|$)' |
+    sed -E 's/^ *(-[a-z],)?(--[a-z-]+).*/\2/'
+}
+
 _qxsim() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  # The command: the first word after qxsim. Before it qxsim takes only --help and --version, which
+  # end it, so after any other word that begins with '-' it accepts nothing.
+  local command=${COMP_WORDS[1]}
+  if ((COMP_CWORD == 1)); then
+    mapfile -t COMPREPLY < <(compgen -W "$(_qxsim_listed Subcommands: --help) --help --version" -- "$cur")
+    return
+  fi
+  COMPREPLY=()
+  [[ $command == -* ]] && return
   if [[ $prev == --socket ]]; then
+    # A folder gets its slash and no space after it, so that Tab goes on into it.
+    compopt -o filenames 2>/dev/null
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     return
   fi
-  # The command: the first word after qxsim that is no option.
-  local command="" i
-  for ((i = 1; i < COMP_CWORD; i++)); do
-    [[ ${COMP_WORDS[i]} != -* && ${COMP_WORDS[i - 1]} != --socket ]] && {
-      command=${COMP_WORDS[i]}
-      break
-    }
+  # Which argument of the command is being completed: options and their values do not count.
+  local valued position=0 i
+  valued=" $(_qxsim_valued "$command" | tr '\n' ' ') "
+  for ((i = 2; i < COMP_CWORD; i++)); do
+    if [[ $valued == *" ${COMP_WORDS[i]} "* ]]; then
+      ((i++))
+    elif [[ ${COMP_WORDS[i]} != -* ]]; then
+      ((position++))
+    fi
   done
+  [[ $valued == *" $prev "* ]] && position=value
   local words
-  if [[ -z $command ]]; then
-    words="$(_qxsim_listed Subcommands: --help) --help --version"
-  elif [[ $command == help ]]; then
-    words=$(_qxsim_listed Subcommands: --help)
-  elif [[ $cur == -* ]]; then
+  if [[ $command == help ]]; then
+    ((position == 0)) && words=$(_qxsim_listed Subcommands: --help)
+  elif [[ $cur == -* && $position != value ]]; then
     words=$(qxsim "$command" --help 2>/dev/null | grep -oE '^  (-[a-z],)?--[a-z-]+' | sed 's/.*,//')
   else
-    case $command in
-      input) ((COMP_CWORD - i == 2)) && words="on off" ;;
-      fault)
-        case $((COMP_CWORD - i)) in
-          1) words=$(_qxsim_listed "Kinds of fault:" fault --help) ;;
-          2) words="on off" ;;
-        esac
-        ;;
-      start | serve)
-        case $prev in
-          --model) words="40 64" ;;
-          --hex-case) words="lower upper" ;;
-        esac
-        ;;
+    case $command:$position:$prev in
+      input:1:*) words="on off" ;;
+      fault:0:*) words=$(_qxsim_listed "Kinds of fault:" fault --help) ;;
+      fault:1:*) words="on off" ;;
+      *:value:--model) words="40 64" ;;
+      *:value:--hex-case) words="lower upper" ;;
     esac
   fi
   mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
