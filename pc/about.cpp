@@ -27,6 +27,10 @@ Switches:
   --version   show the revision texts and exit
 )";
 
+// Every program ends so when run_program cannot have the line.
+constexpr const char* kLineUnavailable =
+    "  69          the line to the QX could not be had (see QX_LINE): nothing sent\n";
+
 constexpr const char* kEnvironment = R"(
 Environment:
   QX_LINE     the keyboard line to the QX:
@@ -58,6 +62,7 @@ std::string help_text(const About& about) {
   text += about.reads_switches ? kCommonSwitches : kOwnSwitchesOnly;
   text += "\nExit status:\n";
   text += about.exit_status;
+  text += kLineUnavailable;
   text += kEnvironment;
   text += "\nSee " + std::string(about.name) + "(1) and qx-line(7).\n";
   return text;

@@ -10,9 +10,9 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
 failed=0
-expected=(share/man/man7/qx-line.7 share/doc/qx-support-suite/{70-serio-raw.rules,README.md,LICENSE})
+expected=(share/man/man7/qx-line.7.gz share/doc/qx-support-suite/{70-serio-raw.rules,README.md,LICENSE})
 for command in "${commands[@]}"; do
-  expected+=("bin/$command" "share/man/man1/$command.1" "share/bash-completion/completions/$command")
+  expected+=("bin/$command" "share/man/man1/$command.1.gz" "share/bash-completion/completions/$command")
 done
 for file in "${expected[@]}"; do
   [[ -s $prefix/$file ]] || { echo "not installed: $file"; failed=1; }
