@@ -106,11 +106,11 @@ std::optional<uint8_t> Translator::feed(uint8_t set2) {
   return set1;
 }
 
-std::string led_names(uint8_t leds) {
+std::string led_names(uint8_t leds, std::string_view none) {
   std::string names;
   for (const Led& led : kLeds)
     if (leds & led.mask) names += (names.empty() ? "" : " ") + std::string(led.name);
-  return names;
+  return names.empty() ? std::string(none) : names;
 }
 
 }  // namespace ps2

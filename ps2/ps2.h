@@ -34,8 +34,8 @@ struct Led {
   std::string_view name;
 };
 inline constexpr Led kLeds[] = {{kLedNum, "Num"}, {kLedCaps, "Caps"}, {kLedScroll, "Scroll"}};
-// The names of the LEDs `leds` lights, in that order: "Num Caps Scroll"; "" for none.
-std::string led_names(uint8_t leds);
+// The names of the LEDs `leds` lights, in that order: "Num Caps Scroll"; `none` for none.
+std::string led_names(uint8_t leds, std::string_view none = {});
 
 // What a key does for the BIOS besides typing a character.
 enum class Role : uint8_t {

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "qxsim/control/wording.h"
-#include "qxsim/model/device.h"
 #include "qxsim/model/faults.h"
 #include "qxsim/model/keyboard.h"
+#include "qxsim/model/power_on.h"
 #include "wire/paths.h"
 
 namespace qxsim {
@@ -26,14 +26,13 @@ std::string input_cell(int input, uint8_t code) {
 }  // namespace
 
 std::string start_eeprom_table() {
-  Device fresh;
   std::string table =
       "The inputs' key codes in a new QX's EEPROM (input, set-2 code in hex with bit 7 set for\n"
       "a key after an E0 prefix, key):\n";
   for (int row = 0; row < kRows; ++row) {
     std::string line;
     for (int input = row; input < kMostInputs; input += kRows)
-      line += input_cell(input, fresh.eeprom(input));
+      line += input_cell(input, kStartEeprom[input].code);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     table += line + "\n";
   }

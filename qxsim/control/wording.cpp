@@ -2,7 +2,7 @@
 
 #include "ps2/ps2.h"
 #include "qxsim/model/registers.h"
-#include "qxsim/model/typist.h"
+#include "qxsim/model/trace.h"
 
 namespace qxsim::control {
 
@@ -34,11 +34,6 @@ std::string aux1_level(const Status& status) { return status.aux1_high ? "high" 
 
 std::string aux2_level(const Status& status) { return status.aux2_hi_z ? "high impedance" : "low"; }
 
-std::string led_names(uint8_t leds) {
-  std::string names = ps2::led_names(leds);
-  return names.empty() ? "off" : names;
-}
-
 const ps2::Key* eeprom_key(uint8_t code) {
   bool extended = (code & 0x80) != 0;
   return ps2::key_by_set2(extended ? code & 0x7F : code, extended);
@@ -57,7 +52,7 @@ std::string status_text(const Status& status) {
   text += "COM STAT: " + hex_byte(status.com_stat) + " (" + com_stat_mode(status.com_stat) + ")\n";
   text += "AUX1: " + aux1_level(status) + "\n";
   text += "AUX2: " + aux2_level(status) + "\n";
-  text += "LEDs: " + led_names(status.leds) + "\n";
+  text += "LEDs: " + ps2::led_names(status.leds, "off") + "\n";
   std::string inputs;
   for (int n : status.active_inputs) inputs += (inputs.empty() ? "" : " ") + std::to_string(n);
   text += "active inputs: " + (inputs.empty() ? std::string("none") : inputs) + "\n";

@@ -16,7 +16,6 @@ const ps2::Key* eeprom_key(uint8_t code);
 std::string com_stat_mode(uint8_t com_stat);   // "key codes passed through", "HEXALL: ..."
 std::string aux1_level(const Status& status);  // "low", "high"
 std::string aux2_level(const Status& status);  // "low", "high impedance"
-std::string led_names(uint8_t leds);           // "Num Caps Scroll", "off"
 
 // "1C A", "F5 Up": an EEPROM key code with the key it names (bit 7: after an E0 prefix).
 std::string key_code(uint8_t code);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qxsim/control/report.h"
 #include "qxsim/daemon/listener.h"
 #include "wire/unique_fd.h"
 
@@ -34,18 +35,12 @@ bool already_listening(const ServeOptions& options) {
 int start_in_background(const ServeOptions& options) {
   if (already_listening(options)) return 0;
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    std::fprintf(stderr, "qxsim: pipe: %s\n", std::strerror(errno));
-    return 1;
-  }
+  if (pipe2(ends, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
   wire::UniqueFd reader(ends[0]);
   wire::UniqueFd writer(ends[1]);
   std::fflush(nullptr);
   pid_t child = fork();
-  if (child < 0) {
-    std::fprintf(stderr, "qxsim: fork: %s\n", std::strerror(errno));
-    return 1;
-  }
+  if (child < 0) return fail(std::string("fork: ") + std::strerror(errno));
   if (child == 0) {
     reader.reset();
     // Whatever else its caller left open (a pipe it reads to the end, say) is not the simulator's
@@ -85,8 +80,7 @@ int start_in_background(const ServeOptions& options) {
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFSIGNALED(status))
-    std::fprintf(stderr, "qxsim: the simulator died before it listened (signal %d)\n",
-                 WTERMSIG(status));
+    fail("the simulator died before it listened (signal " + std::to_string(WTERMSIG(status)) + ")");
   // Another start may have taken the socket meanwhile.
   return already_listening(options) ? 0 : 1;
 }

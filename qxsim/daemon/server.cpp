@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "qxsim/control/execute.h"
+#include "qxsim/control/report.h"
 #include "qxsim/control/table.h"
 #include "qxsim/control/view.h"
 #include "qxsim/daemon/listener.h"
@@ -164,7 +165,7 @@ void Server::run() {
     if (overslept > kOversleep) lost_ += overslept;
     if (polled < 0) {
       if (errno == EINTR) continue;
-      std::fprintf(stderr, "qxsim: poll: %s\n", std::strerror(errno));
+      fail(std::string("poll: ") + std::strerror(errno));
       return;
     }
     if (fds[1].revents != 0) {
@@ -203,8 +204,7 @@ void Server::deliver_due() {
   if (!bytes.empty()) changed_ = true;
   if (port_ != nullptr) {
     if (!bytes.empty() && !port_->send(bytes)) {
-      std::fprintf(stderr, "qxsim: the port %s took no more: %s\n", port_->port().c_str(),
-                   std::strerror(errno));
+      fail("the port " + port_->port() + " took no more: " + std::strerror(errno));
       stopping_ = true;
     }
     return;
@@ -225,8 +225,7 @@ void Server::read_port() {
   if (!from_port_.empty()) changed_ = true;
   for (uint8_t byte : from_port_) device_.receive(byte, now());
   if (!ok) {
-    std::fprintf(stderr, "qxsim: reading the port %s: %s\n", port_->port().c_str(),
-                 std::strerror(errno));
+    fail("reading the port " + port_->port() + ": " + std::strerror(errno));
     stopping_ = true;
   }
 }
@@ -458,26 +457,17 @@ int serve(const ServeOptions& options, const std::function<void()>& ready) {
   // Blocked before anything is made, so that a stop signal from the moment the socket appears on
   // ends the simulator through its loop, which takes the socket and the port away again.
   UniqueFd signals = stop_signals();
-  if (!signals) {
-    std::fprintf(stderr, "qxsim: signalfd: %s\n", std::strerror(errno));
-    return 1;
-  }
+  if (!signals) return fail(std::string("signalfd: ") + std::strerror(errno));
   std::string why;
   std::unique_ptr<UserioPort> port;
   std::string socket = options.socket;
   if (options.userio) {
     port = UserioPort::open(options.translated, why);
-    if (!port) {
-      std::fprintf(stderr, "qxsim: %s\n", why.c_str());
-      return 1;
-    }
+    if (!port) return fail(why);
     if (socket.empty()) socket = wire::node_socket_path(port->node());
   }
   auto listener = Listener::open(socket, why);
-  if (!listener) {
-    std::fprintf(stderr, "qxsim: %s\n", why.c_str());
-    return 1;
-  }
+  if (!listener) return fail(why);
   signal(SIGPIPE, SIG_IGN);
   if (port) {
     std::printf("%s\n", port->node().c_str());

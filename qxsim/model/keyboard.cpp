@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ps2/ps2.h"
+#include "qxsim/model/trace.h"
 
 namespace qxsim {
 
@@ -16,11 +17,6 @@ constexpr uint8_t kScanCodeSet = 2;
 
 OutByte keyboard_byte(uint8_t byte, std::string_view meaning) {
   return {byte, std::string(meaning) + " (keyboard)", true};
-}
-
-std::string led_names(uint8_t leds) {
-  std::string names = ps2::led_names(leds);
-  return names.empty() ? "all off" : names;
 }
 
 }  // namespace
@@ -87,7 +83,7 @@ Keyboard::Answer Keyboard::receive(uint8_t byte, Micros now) {
     const KeyboardCommand* of = pending_;
     answer.bytes = (this->*of->on_operand)(byte);
     answer.meaning = std::string(of->operand) + " " + hex_byte(byte);
-    if (of->byte == ps2::kSetLeds) answer.meaning += ": " + led_names(leds_);
+    if (of->byte == ps2::kSetLeds) answer.meaning += ": " + ps2::led_names(leds_, "all off");
     // A key list goes on until the next command; a single operand is done. A refused operand (a
     // resend request back) is still awaited.
     if (of->takes == Takes::operand && answer.bytes.back().byte != ps2::kResend) pending_ = nullptr;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "qxsim/model/typist.h"
-
 namespace qxsim {
 
 void Trace::log(char direction, uint8_t byte, std::string meaning) {
@@ -44,6 +42,11 @@ std::size_t Trace::start(bool since_reset, std::optional<std::size_t> last) cons
   std::size_t start = since_reset ? reset_line_ : first_;
   if (last && next() - start > *last) start = next() - *last;
   return start;
+}
+
+std::string hex_byte(uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
 }
 
 std::string format_trace(std::span<const TraceLine> lines) {

@@ -57,6 +57,9 @@ class Trace {
   std::string scratch_;
 };
 
+// Two upper-case hex digits, as the trace shows bytes.
+std::string hex_byte(uint8_t byte);
+
 // The trace as `qxsim trace` prints it: "> AD RAM write", "* reset".
 std::string format_trace(std::span<const TraceLine> lines);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ps2/ps2.h"
+#include "qxsim/model/trace.h"
 
 namespace qxsim {
 
@@ -141,11 +142,6 @@ void Typist::clear() {
   pending_ = 0;
   line_free_.reset();
   last_taken_.reset();
-}
-
-std::string hex_byte(uint8_t byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
 }
 
 std::vector<OutByte> describe_key_action(std::span<const uint8_t> codes, std::string_view source) {

@@ -80,9 +80,6 @@ class Typist {
   bool key_down_ = false;  // the last burst taken pressed a typed character
 };
 
-// Two upper-case hex digits, as the trace shows bytes.
-std::string hex_byte(uint8_t byte);
-
 // Meanings of the bytes of one set-2 key action, key by key: "key A make (keyboard)" with
 // `source` "keyboard". Prefixes are named as such.
 std::vector<OutByte> describe_key_action(std::span<const uint8_t> codes, std::string_view source);

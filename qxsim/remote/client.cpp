@@ -6,20 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "qxsim/control/report.h"
 #include "wire/contract.h"
 #include "wire/socket.h"
 
 namespace qxsim {
 
 namespace {
-
-// The simulator answers at once; this only keeps a hung or overrun one from hanging its caller.
-constexpr int kAnswerMs = 5000;
-
-int fail(const std::string& why) {
-  std::fprintf(stderr, "qxsim: %s\n", why.c_str());
-  return 1;
-}
 
 enum class Read { more, closed, failed };
 
@@ -42,6 +35,8 @@ Read read_some(int fd, std::string& text, int wait_ms) {
 
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+std::string seconds(int ms) { return std::to_string(ms / 1000) + " s"; }
+
 // A streamed answer (a trace): its text, printed as it comes, until the simulator closes the
 // connection. While following, the wait for more has no limit.
 int stream(int fd, std::string text, bool follow, const std::string& socket_path) {
@@ -53,11 +48,9 @@ int stream(int fd, std::string text, bool follow, const std::string& socket_path
     if (read == Read::closed) return 0;
     if (read == Read::failed)
       return fail("the simulator on " + socket_path + " sent nothing more for " +
-                  std::to_string(kAnswerMs / 1000) + " s");
+                  seconds(kAnswerMs));
   }
 }
-
-}  // namespace
 
 wire::UniqueFd connect_simulator(const std::string& socket_path, std::string& why) {
   int error = 0;
@@ -70,60 +63,56 @@ wire::UniqueFd connect_simulator(const std::string& socket_path, std::string& wh
   return fd;
 }
 
-namespace {
+}  // namespace
 
-// Sends the command on `fd` and reads up to the end of the answer's first line, which it returns;
-// `text` keeps what came, `read` how the reading stands. Nothing, with `why` set, when there is no
-// answer.
-std::optional<wire::Answer> first_answer(int fd, std::string_view command,
-                                         const std::vector<std::string>& args,
-                                         const std::string& socket_path, std::string& text,
-                                         Read& read, std::string& why) {
-  read = Read::more;
-  if (wire::send_all(fd, wire::command_request(command, args))) {
-    while (read == Read::more && text.find('\n') == std::string::npos)
-      read = read_some(fd, text, kAnswerMs);
+std::optional<Exchange> exchange(const std::string& socket_path, const std::string& request,
+                                 std::string& why) {
+  Exchange done{connect_simulator(socket_path, why), {}, {}};
+  if (!done.fd) return std::nullopt;
+  std::string& text = done.rest;
+  if (wire::send_all(done.fd.get(), request)) {
+    while (text.find('\n') == std::string::npos &&
+           read_some(done.fd.get(), text, kAnswerMs) == Read::more) {
+    }
   }
   std::size_t end = text.find('\n');
   if (end == std::string::npos) {
-    why = "the simulator on " + socket_path + " did not answer within " +
-          std::to_string(kAnswerMs / 1000) + " s";
+    why = "the simulator on " + socket_path + " did not answer within " + seconds(kAnswerMs);
     return std::nullopt;
   }
-  auto reply = wire::parse_answer(std::string_view(text).substr(0, end));
-  if (!reply) why = "the simulator on " + socket_path + " answered garbage";
-  return reply;
+  auto answer = wire::parse_answer(std::string_view(text).substr(0, end));
+  if (!answer) {
+    why = "the simulator on " + socket_path + " answered garbage";
+    return std::nullopt;
+  }
+  done.answer = std::move(*answer);
+  text.erase(0, end + 1);
+  return done;
 }
-
-}  // namespace
 
 std::optional<wire::Answer> ask(const std::string& socket_path, std::string_view command,
                                 const std::vector<std::string>& args, std::string& why) {
-  wire::UniqueFd fd = connect_simulator(socket_path, why);
-  if (!fd) return std::nullopt;
-  std::string text;
-  Read read;
-  return first_answer(fd.get(), command, args, socket_path, text, read, why);
+  auto done = exchange(socket_path, wire::command_request(command, args), why);
+  if (!done) return std::nullopt;
+  return std::move(done->answer);
 }
 
 int run_remote(const std::string& socket_path, std::string_view command,
                const std::vector<std::string>& args) {
   std::string why;
-  wire::UniqueFd fd = connect_simulator(socket_path, why);
-  if (!fd) return fail(why);
-  std::string answer;
-  Read read;
-  auto reply = first_answer(fd.get(), command, args, socket_path, answer, read, why);
-  if (!reply) return fail(why);
-  std::size_t end = answer.find('\n');
-  if (!reply->ok) return fail(reply->error);
-  if (reply->stream) return stream(fd.get(), answer.substr(end + 1), reply->follow, socket_path);
+  auto done = exchange(socket_path, wire::command_request(command, args), why);
+  if (!done) return fail(why);
+  const wire::Answer& answer = done->answer;
+  if (!answer.ok) return fail(answer.error);
+  if (answer.stream)
+    return stream(done->fd.get(), std::move(done->rest), answer.follow, socket_path);
   // The simulator closes the connection after its answer (after it is gone, for stop).
-  while (read == Read::more) read = read_some(fd.get(), answer, kAnswerMs);
+  Read read = Read::more;
+  while (read == Read::more) read = read_some(done->fd.get(), done->rest, kAnswerMs);
   if (read == Read::failed)
     return fail("the simulator on " + socket_path + " did not finish its answer within " +
-                std::to_string(kAnswerMs / 1000) + " s");
-  print(reply->output);
+                seconds(kAnswerMs));
+  print(answer.output);
   return 0;
 }
 

@@ -1,4 +1,4 @@
-// The qxsim control commands' side of the socket: one request, one answer.
+// The simulator's clients' side of the socket: a request, and the simulator's answer.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,21 @@
 
 namespace qxsim {
 
-// A connection to the simulator on `socket`, or none with `why` saying in words what to do.
-wire::UniqueFd connect_simulator(const std::string& socket, std::string& why);
+// The simulator answers at once; this only keeps a hung or overrun one from hanging its caller.
+inline constexpr int kAnswerMs = 5000;
+
+// A request the simulator has answered: the answer's first line, and what came after it.
+struct Exchange {
+  wire::UniqueFd fd;
+  wire::Answer answer;
+  std::string rest;
+};
+
+// Connects to the simulator on `socket`, sends `request` (a line of wire/contract.h) and reads the
+// first line of its answer. Nothing, with `why` saying in words what is wrong or what to do, when
+// there is no answer.
+std::optional<Exchange> exchange(const std::string& socket, const std::string& request,
+                                 std::string& why);
 
 // Sends the command and returns the simulator's answer, or nothing with `why` set when there is
 // none.

@@ -17,25 +17,21 @@
 #include <vector>
 
 #include "ps2/ps2.h"
+#include "qxsim/control/report.h"
 #include "qxsim/control/view.h"
-#include "qxsim/model/typist.h"
+#include "qxsim/model/trace.h"
 #include "qxsim/remote/client.h"
 #include "wire/contract.h"
-#include "wire/socket.h"
 
 namespace qxsim {
 
 namespace {
 
-constexpr int kAnswerMs = 5000;
 constexpr std::size_t kMaxViewLine = 1024 * 1024;
 constexpr int kInputsPerRow = 10;
 constexpr int kLabel = 11;  // column where the values begin
 
-int fail(const std::string& why) {
-  std::fprintf(stderr, "qxsim: panel: %s\n", why.c_str());
-  return 1;
-}
+int panel_fail(const std::string& why) { return fail("panel: " + why); }
 
 // The signals that end the panel; read from a descriptor so that the screen is put back first.
 constexpr std::array kStopSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -76,6 +72,8 @@ class Panel {
 
   // Takes what the simulator sent; false when it has gone.
   bool read_views(int fd);
+  // Takes views from `text`, which came on the connection; false when it is no view.
+  bool take_views(std::string_view text);
   // Takes the keys typed; false on q.
   bool read_keys();
   void draw() const;
@@ -97,13 +95,17 @@ bool Panel::read_views(int fd) {
     ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n == 0) return false;
     if (n < 0) return errno == EAGAIN || errno == EINTR;
-    in_.append(buffer, static_cast<std::size_t>(n));
-    for (auto end = in_.find('\n'); end != std::string::npos; end = in_.find('\n')) {
-      if (auto view = parse_view(std::string_view(in_).substr(0, end))) view_ = std::move(view);
-      in_.erase(0, end + 1);
-    }
-    if (in_.size() > kMaxViewLine) return false;
+    if (!take_views(std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
   }
+}
+
+bool Panel::take_views(std::string_view text) {
+  in_.append(text);
+  for (auto end = in_.find('\n'); end != std::string::npos; end = in_.find('\n')) {
+    if (auto view = parse_view(std::string_view(in_).substr(0, end))) view_ = std::move(view);
+    in_.erase(0, end + 1);
+  }
+  return in_.size() <= kMaxViewLine;
 }
 
 bool Panel::read_keys() {
@@ -201,21 +203,16 @@ void Panel::draw() const {
 
 int run_panel(const std::string& socket) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    return fail("needs a terminal on standard input and output");
+    return panel_fail("needs a terminal on standard input and output");
   std::string why;
-  wire::UniqueFd fd = connect_simulator(socket, why);
-  if (!fd) return fail(why);
-  std::string line;
-  if (!wire::send_all(fd.get(), wire::watch_request()) ||
-      !wire::read_line(fd.get(), line, kAnswerMs))
-    return fail("the simulator on " + socket + " did not answer");
-  auto answer = wire::parse_answer(line);
-  if (!answer) return fail("the simulator on " + socket + " answered garbage");
-  if (!answer->ok) return fail(answer->error);
+  auto watching = exchange(socket, wire::watch_request(), why);
+  if (!watching) return panel_fail(why);
+  if (!watching->answer.ok) return panel_fail(watching->answer.error);
+  const wire::UniqueFd& fd = watching->fd;
 
   sigset_t old_mask;
   wire::UniqueFd signals = stop_signals(old_mask);
-  if (!signals) return fail(std::string("signalfd: ") + std::strerror(errno));
+  if (!signals) return panel_fail(std::string("signalfd: ") + std::strerror(errno));
   int code = 0;
   std::string ended;
   {
@@ -229,11 +226,13 @@ int run_panel(const std::string& socket) {
       }
       sigprocmask(SIG_SETMASK, &old_mask, nullptr);
       const char* term = std::getenv("TERM");
-      return fail("cannot draw a panel on this terminal (TERM=" + std::string(term ? term : "") +
-                  ")");
+      return panel_fail(
+          "cannot draw a panel on this terminal (TERM=" + std::string(term ? term : "") + ")");
     }
     Screen session(screen);
     Panel panel(socket);
+    // The first view may have come with the answer; it is far below the limit of one.
+    panel.take_views(watching->rest);
     panel.draw();
     for (;;) {
       std::array<pollfd, 3> fds{
@@ -267,7 +266,7 @@ int run_panel(const std::string& socket) {
     }
   }
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  if (!ended.empty()) fail(ended);
+  if (!ended.empty()) panel_fail(ended);
   return code;
 }
 
