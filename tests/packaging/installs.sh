@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the programs, the manual pages, the completion, the udev example, README
-# and LICENSE in place under a prefix; the pages installed render and name what they document.
+# `cmake --install --strip` puts the programs, the manual pages, the completion, the udev example,
+# README, the copyright and the changelog in place under a prefix; the programs are stripped of
+# symbols, debugging data and the compiler's notes, and the pages installed name what they document.
 #   installs.sh BUILD_FOLDER COMMAND...
 set -u
 build=$1
@@ -8,9 +9,9 @@ shift
 commands=("$@")
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null || exit 1
 failed=0
-expected=(share/man/man7/qx-line.7.gz share/doc/qx-support-suite/{70-serio-raw.rules,README.md,LICENSE})
+expected=(share/man/man7/qx-line.7.gz share/doc/qx-support-suite/{70-serio-raw.rules,README.md,copyright,changelog.Debian.gz})
 for command in "${commands[@]}"; do
   expected+=("bin/$command" "share/man/man1/$command.1.gz" "share/bash-completion/completions/$command")
 done
@@ -19,6 +20,8 @@ for file in "${expected[@]}"; do
 done
 for command in "${commands[@]}"; do
   [[ -x $prefix/bin/$command ]] || continue
+  sections=$(readelf -SW "$prefix/bin/$command" | grep -oE ' \.(symtab|debug_[a-z]+|comment) ' | tr -d ' ' | sort -u)
+  [[ -z $sections ]] || { echo "$command keeps" $sections; failed=1; }
   "$prefix/bin/$command" --help | grep -q "$command" || { echo "$command --help"; failed=1; }
   page=$(MANPATH=$prefix/share/man man -P cat "$command" 2>/dev/null)
   [[ $page == *"$command - "* ]] || { echo "man $command does not find its page"; failed=1; }
