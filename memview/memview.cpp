@@ -1,8 +1,5 @@
 #include "memview/memview.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "memview/log.h"
@@ -23,27 +20,14 @@ constexpr int16_t column_width = 20;
 
 bool named(int16_t address) { return RAM[address][name_column][0] != '\0'; }
 
-// Ends a run whose log went wrong; standard error tells which file and why.
-int16_t file_error(const std::string& why) {
-  con_printf("\nFile error");
-  pc::notice(why);
-  return 1;
-}
-
-// Appends the report of one run: the block of every named register, then the empty line that
-// separates it from the next run's. Nothing when written; else why not, with the log as it was
-// before.
-std::string write_log(const int16_t* dataptr) {
-  log_file log = open_log();
-  if (log.stream == nullptr) return log.problem;
-  bool written = true;
-  for (int16_t address = 0; written && address <= last_address; ++address)
-    if (named(address)) written = log_register(log.stream, address, dataptr[address]) == 0;
-  written = written && log_printf(log.stream, "\n") == 0;
-  const int write_error = errno;
-  const bool closed = close_log(log) == 0;
-  if (written && closed) return "";
-  return "cannot write " + log.path + ": " + std::strerror(written ? errno : write_error);
+// The report of one run: the block of every named register, then the empty line that separates
+// it from the next run's.
+std::string report(const int16_t* dataptr) {
+  std::string text;
+  for (int16_t address = 0; address <= last_address; ++address)
+    if (named(address)) log_register(text, address, dataptr[address]);
+  log_printf(text, "\n");
+  return text;
 }
 
 }  // namespace
@@ -79,12 +63,19 @@ int16_t program() {
     con_printf("\n");
   }
 
-  // The report goes safely into the log before the error flags are cleared: once cleared, their
-  // values are kept nowhere else but on the screen.
-  con_printf("\nAppending file %s", log_name);
-  if (const std::string why = write_log(dataptr); !why.empty()) return file_error(why);
+  // The report goes into the log before the error flags are cleared, since once cleared their
+  // values are kept nowhere but on the screen; the screen still tells it in the usual order.
+  const log_outcome logged = append_log(report(dataptr));
+  if (!logged.problem.empty()) {
+    con_printf("\nAppending file %s", log_name);
+    con_printf("\nFile error");
+    pc::notice(logged.problem);
+    if (!logged.partial.empty()) pc::notice(logged.partial);
+    return 1;
+  }
   write_ram(FREAK_L, 0);
   write_ram(FREAK_H, 0);
+  con_printf("\nAppending file %s", log_name);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // MEMVIEW: reads every named RAM address of the QX, shows the values in columns, appends a decoded
 // report to its log and then clears the QX's error flags. On the line: the reads, then (once the
-// report is safely in the log) the two clearing writes; a log that fails keeps the flags.
+// report is safely in the log) the two clearing writes; a log that fails keeps the flags. The
+// screen shows the clearing before "Appending file", as the report is written without a word.
 #pragma once
 
 #include <cstdint>

@@ -2,11 +2,14 @@
 // must leave the log and the QX's error flags alone.
 #include "memview/memview.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -147,28 +150,56 @@ TEST_F(Memview, AReadThatFailsLeavesTheLogAndTheErrorFlagsAlone) {
 TEST_F(Memview, ALogThatFailsKeepsTheErrorFlagsAndIsCutBack) {
   struct Case {
     const char* what;
-    void (*make)(const fs::path& drive_c);
-    rlim_t size_limit;  // what the log may grow to, in bytes
-    const char* told;   // on standard error, after the program's name and the log's real path
+    int (*make)(const fs::path& drive_c);  // a descriptor held open for the run, or -1
+    rlim_t size_limit;                     // what the log may grow to, in bytes
+    const char* told;  // on standard error, after the program's name and the log's real path
   };
   const Case cases[] = {
-      {"drive C missing", [](const fs::path& c) { fs::remove_all(c); }, RLIM_INFINITY,
-       "cannot open %: No such file or directory"},
+      {"drive C missing",
+       [](const fs::path& c) {
+         fs::remove_all(c);
+         return -1;
+       },
+       RLIM_INFINITY, "cannot open %: No such file or directory"},
       {"a folder in the log's place",
-       [](const fs::path& c) { fs::create_directory(c / "QXlog.txt"); }, RLIM_INFINITY,
-       "cannot open %: Is a directory"},
-      {"a full device", [](const fs::path& c) { fs::create_symlink("/dev/full", c / "QXlog.txt"); },
-       RLIM_INFINITY, "cannot write %: No space left on device"},
+       [](const fs::path& c) {
+         fs::create_directory(c / "QXlog.txt");
+         return -1;
+       },
+       RLIM_INFINITY, "cannot open %: Is a directory"},
+      // The log is a regular file or nothing: what else stands there is refused at once.
+      {"a device",
+       [](const fs::path& c) {
+         fs::create_symlink("/dev/full", c / "QXlog.txt");
+         return -1;
+       },
+       RLIM_INFINITY, "cannot open %: a character device, not a regular file"},
+      {"a FIFO that nobody reads",
+       [](const fs::path& c) {
+         mkfifo((c / "QXlog.txt").c_str(), 0600);
+         return -1;
+       },
+       RLIM_INFINITY, "cannot open %: a FIFO, not a regular file"},
+      {"a FIFO that is read",
+       [](const fs::path& c) {
+         const auto fifo = c / "QXlog.txt";
+         mkfifo(fifo.c_str(), 0600);
+         return open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       RLIM_INFINITY, "cannot open %: a FIFO, not a regular file"},
       // The file reaches its limit in the middle of the report.
       {"a log that can grow no further",
-       [](const fs::path& c) { std::ofstream(c / "QXlog.txt", std::ios::binary) << "kept\r\n"; },
+       [](const fs::path& c) {
+         std::ofstream(c / "QXlog.txt", std::ios::binary) << "kept\r\n";
+         return -1;
+       },
        2000, "cannot write %: File too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(drive_c);
     fs::create_directory(drive_c);
-    c.make(drive_c);
+    const int held_open = c.make(drive_c);
     const bool regular = fs::is_regular_file(fs::symlink_status(log_file()));
     const std::string before = regular ? log() : "";
     hold_values();
@@ -182,6 +213,7 @@ TEST_F(Memview, ALogThatFailsKeepsTheErrorFlagsAndIsCutBack) {
     const int code = run();
     const std::string told = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &unlimited);
+    if (held_open >= 0) close(held_open);
 
     EXPECT_EQ(code, 1);
     EXPECT_EQ(error_flags(), std::make_pair(129, 6));
@@ -211,6 +243,76 @@ TEST_F(Memview, TheFlagsAreClearedOnlyOnceTheReportIsInTheLog) {
   EXPECT_TRUE(cleared);
   EXPECT_EQ(logged_when_cleared, read_file(MEMVIEW_TEST_DATA "/report.txt").size());
   EXPECT_EQ(error_flags(), std::make_pair(0, 0));
+}
+
+// The report is written and closed without a word; the screen then tells the run as it always
+// did: the clearing writes (with their traces under -vv) and "Appending file" after them, or, when
+// the log failed, "Appending file" and "File error" with nothing cleared.
+TEST_F(Memview, TheScreenTellsTheClearingBeforeTheAppendingAndNothingClearedOnAFailedLog) {
+  const std::string cleared =
+      "\nWriting 0 into RAM location 12...@#$@#$@#$@#$  Done"
+      "\nWriting 0 into RAM location 13...@#$@#$@#$@#$  Done";
+  const std::string after =
+      "\nMEMVIEW program revision V1.22   QXIO program revision V1.22"
+      "\nACK time limit is 60 mS\nPress any key to exit";
+  const std::vector<uint8_t> clearing = {0xAD, 12, 0, 0, 0xAD, 13, 0, 0};
+  const std::vector<uint8_t> last_read = {0xAC, 219};
+  for (bool log_fails : {false, true}) {
+    SCOPED_TRACE(log_fails ? "failed log" : "good run");
+    if (log_fails) {
+      fs::remove(log_file());
+      fs::create_directory(log_file());
+    }
+    hold_values();
+    const size_t output_before = bench.output().size();
+    const size_t sent_before = bench.sent().size();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"memview", "-vv"}), log_fails ? 1 : 0);
+    testing::internal::GetCapturedStderr();
+    const std::string output = bench.output().substr(output_before);
+    const std::string tail =
+        log_fails ? "holds 68\n\nAppending file c:\\QXlog.txt\nFile error" + after
+                  : "holds 68\n" + cleared + "\nAppending file c:\\QXlog.txt" + after;
+    EXPECT_TRUE(output.ends_with(tail)) << output;
+    const std::vector<uint8_t> sent(bench.sent().begin() + sent_before, bench.sent().end());
+    const std::vector<uint8_t>& ending = log_fails ? last_read : clearing;
+    ASSERT_GE(sent.size(), ending.size());
+    EXPECT_TRUE(std::equal(ending.begin(), ending.end(), sent.end() - ending.size()));
+    EXPECT_EQ(error_flags(), log_fails ? std::make_pair(129, 6) : std::make_pair(0, 0));
+  }
+}
+
+// Under -vv each read's trace is written before the cursor moves to the read's entry, so it stands
+// where the entry before left the cursor: on the row below it, from column 1, where the next
+// entry then covers its first 16 characters.
+TEST_F(Memview, EachReadsTraceStandsWhereTheEntryBeforeLeftTheCursor) {
+  ASSERT_EQ(run({"memview", "-vv"}), 0);
+  EXPECT_EQ(bench.screen_row(1).substr(0, 20), "RAM   5 holds 1A    ");
+  // The read of RAM 5 began on row 2 ("\nReading RAM location 5.."), and RAM 6 took its place.
+  EXPECT_EQ(bench.screen_row(2).substr(0, 20), "RAM   6 holds 4Ftion");
+  // The first read of each new column begins below the column before, on row 22; the last such is
+  // RAM 215's, the top of column 4, whose address the trace gives as a signed byte.
+  EXPECT_EQ(bench.screen_row(22), "Reading RAM location -41..:@#$@#$ ?! ?!:Data is 148");
+}
+
+// A report starts on a line of its own, also after a file whose last line has no end (a report
+// torn by a crash, or text another program left).
+TEST_F(Memview, AReportStartsOnALineOfItsOwn) {
+  std::ofstream(log_file(), std::ios::binary) << "a torn li";
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(log(), "a torn li\r\n" + read_file(MEMVIEW_TEST_DATA "/report.txt"));
+}
+
+// A key typed before the run is gone before anything is sent: it could be taken for a reply digit.
+TEST_F(Memview, AKeyWaitingWhenItStartsIsThrownAwayBeforeTheFirstByte) {
+  bench.user_types("7");
+  while (!bench.machine().bios().has_key()) bench.machine().pump();
+  std::optional<bool> key_at_first_byte;
+  bench.on_sent([&](uint8_t) {
+    if (!key_at_first_byte) key_at_first_byte = bench.machine().bios().has_key();
+  });
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(key_at_first_byte, false);
 }
 
 // Drive C may be a folder that other users can write to: a QXlog.txt there that is a link another
