@@ -11,9 +11,10 @@ const pc::About mempoke_about = {
     .details = R"(  ADDRESS     0 to 511, decimal; 256 to 511 are the QX's high RAM 0 to 255
   VALUE       0 to 255, decimal
 
-Both have at most three digits. The pairs are counted first: an address
-without a value writes nothing. The first bad pair stops the run, and the
-pairs before it stay written. Nothing is read back.
+Both have at most three digits. The first bad pair stops the run, and the
+pairs before it stay written. An address with no value after it, where the
+run would reach it, is a usage error, and nothing is written. Nothing is read
+back.
 
 Registers that change how the QX behaves:
   5           PORT A: the AUX pins (see levelset)

@@ -35,28 +35,11 @@ int next_address(int argc, char* argv[], int index) {
   return index;
 }
 
-}  // namespace
-
-bool mempoke_usage_error(int argc, char* argv[]) {
-  // Switches count here: they have not been read yet.
-  if (argc < 3) return true;
-  // Every address needs its value, also one that begins with '-': the pairs are counted as the
-  // walk below takes them, so that nothing is written from a command line that is wrong.
-  for (int index = next_address(argc, argv, 1); index < argc;
-       index = next_address(argc, argv, index + 2)) {
-    if (index + 1 >= argc) return true;
-  }
-  return false;
-}
-
-int16_t getvalue(const char* pNumber, int16_t maxdigits) {
-  size_t numdigits = std::strlen(pNumber);
-  if (numdigits > static_cast<size_t>(maxdigits)) {
-    con_printf("\nToo many digits");
-    return -1;
-  }
+// getvalue without its message: -1 for a text too long as for anything else that is no number.
+int16_t number_in(const char* pNumber, int16_t maxdigits) {
+  const size_t numdigits = std::strlen(pNumber);
   // Only a plain decimal number names a location: a typo must not write somewhere else.
-  if (numdigits == 0) return -1;
+  if (numdigits == 0 || numdigits > static_cast<size_t>(maxdigits)) return -1;
   int16_t total = 0;
   for (size_t i = 0; i < numdigits; ++i) {
     char c = pNumber[i];
@@ -66,23 +49,30 @@ int16_t getvalue(const char* pNumber, int16_t maxdigits) {
   return total;
 }
 
-int mempoke_main(int argc, char* argv[]) {
-  if (mempoke_usage_error(argc, argv)) return usage();
-  set_io_parameters(argc, argv);
-  if (verbose) print_revision_lines("MEMPOKE", revision);
+enum class walk_end { done, rejected, lone_address };
+
+// Walks the pairs in command-line order and stops at the first that fails its checks. With
+// `apply` it prints each message and writes each accepted pair before it looks at the next;
+// without, it only finds where the walk ends. An address with nothing after it ends the walk too,
+// where the walk reaches it.
+walk_end walk(int argc, char* argv[], bool apply) {
   for (int index = next_address(argc, argv, 1); index < argc;
        index = next_address(argc, argv, index + 2)) {
-    // Both are parsed before either is tested, so each too-long one says so.
-    int16_t address = getvalue(argv[index], max_digits);
-    int16_t data = getvalue(argv[index + 1], max_digits);
+    if (index + 1 >= argc) return walk_end::lone_address;
+    // Both are parsed before either is tested, so each too-long one says so. The argument after
+    // an address is its value, also one that begins with '-'.
+    const auto parse = apply ? getvalue : number_in;
+    int16_t address = parse(argv[index], max_digits);
+    int16_t data = parse(argv[index + 1], max_digits);
     if (address < 0 || address > last_address) {
-      con_printf("\nAddress error");
-      return exit_rejected;
+      if (apply) con_printf("\nAddress error");
+      return walk_end::rejected;
     }
     if (data < 0 || data > last_data) {
-      con_printf("\nData error");
-      return exit_rejected;
+      if (apply) con_printf("\nData error");
+      return walk_end::rejected;
     }
+    if (!apply) continue;
     con_printf("\nWriting %d to location %d", data, address);
     if (address < first_high_address) {
       write_ram(static_cast<char>(address), static_cast<char>(data));
@@ -90,5 +80,30 @@ int mempoke_main(int argc, char* argv[]) {
       write_high_ram(static_cast<char>(address - first_high_address), static_cast<char>(data));
     }
   }
-  return exit_ok;
+  return walk_end::done;
+}
+
+}  // namespace
+
+bool mempoke_usage_error(int argc, char* argv[]) {
+  // Switches count here: they have not been read yet.
+  if (argc < 3) return true;
+  // A lone address is a usage error only where the walk would reach it: a bad pair before it
+  // ends the run with its own message, after the pairs before it are written.
+  return walk(argc, argv, false) == walk_end::lone_address;
+}
+
+int16_t getvalue(const char* pNumber, int16_t maxdigits) {
+  if (std::strlen(pNumber) > static_cast<size_t>(maxdigits)) {
+    con_printf("\nToo many digits");
+    return -1;
+  }
+  return number_in(pNumber, maxdigits);
+}
+
+int mempoke_main(int argc, char* argv[]) {
+  if (mempoke_usage_error(argc, argv)) return usage();
+  set_io_parameters(argc, argv);
+  if (verbose) print_revision_lines("MEMPOKE", revision);
+  return walk(argc, argv, true) == walk_end::done ? exit_ok : exit_rejected;
 }

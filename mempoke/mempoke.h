@@ -11,7 +11,8 @@ extern const pc::About mempoke_about;
 
 int mempoke_main(int argc, char* argv[]);
 
-// Too few arguments, or an address with no value after it: only the usage text is printed.
+// Too few arguments, or an address with no value after it that the walk over the pairs would
+// reach (no bad pair stops it before): only the usage text is printed, and nothing is sent.
 bool mempoke_usage_error(int argc, char* argv[]);
 
 // The decimal number in `pNumber`, of at most `maxdigits` digits; -1 for anything else, after

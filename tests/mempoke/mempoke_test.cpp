@@ -124,12 +124,29 @@ INSTANTIATE_TEST_SUITE_P(
              16,
              "\nWriting 2 to location 1\nAddress error",
              {0xAD, 0x01, 0x00, 0x02}},
-        // an address with no value after it: the pairs are counted before anything is written
-        // or any switch applied
+        // an address with no value after it, where the walk reaches it: the usage text, with
+        // nothing written and no switch applied
         Case{"AddressWithoutData", {"mempoke", "1", "2", "3"}, 16, usage, none},
         Case{"SwitchThenAddress", {"mempoke", "-v", "5"}, 16, usage, none},
         Case{"AckSwitchWithASpace", {"mempoke", "-a", "5", "29", "50"}, 16, usage, none},
-        Case{"SwitchTakenAsDataStillPairs", {"mempoke", "5", "-v", "7"}, 16, usage, none},
+        // a bad pair before the lone address stops the walk first, as it would with no lone
+        // address at all
+        Case{"BadPairBeforeALoneAddress",
+             {"mempoke", "1", "2", "999", "3", "4"},
+             16,
+             "\nWriting 2 to location 1\nAddress error",
+             {0xAD, 0x01, 0x00, 0x02}},
+        Case{"TooLongAddressBeforeALoneAddress",
+             {"mempoke", "1000", "2", "5"},
+             16,
+             "\nToo many digits\nAddress error",
+             none},
+        Case{"BadDataBeforeALoneAddress", {"mempoke", "5", "256", "7"}, 16, "\nData error", none},
+        Case{"SwitchAsDataBeforeALoneAddress",
+             {"mempoke", "5", "-v", "7"},
+             16,
+             revisions + "\nData error",
+             none},
         // switches stand wherever an address would
         Case{"TrailingSwitch",
              {"mempoke", "5", "1", "-q"},
