@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # MEMVIEW's log under the loads that once lost reports, at full count: two runs on one drive C at
 # once, one of them with a file size limit, and runs killed with SIGKILL as their report goes in.
-# The same end-to-end cases run in the test suite with fewer rounds.
+# The same end-to-end cases run in the test suite with fewer rounds; their time limit allows 20.
 #
 #   bench/memview_log.sh [BIN_FOLDER] [ROUNDS]   (default: build/bin of this tree, 20 rounds)
 set -euo pipefail
