@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ps2/ps2.h"
+#include "qxsim/model/faults.h"
 #include "qxsim/model/registers.h"
 #include "qxsim/model/trace.h"
 
@@ -116,12 +117,9 @@ Command parse_key(const Args& args) {
 
 Command parse_fault(const Args& args) {
   auto fault = fault_by_name(args[0]);
-  if (!fault) {
-    std::string kinds;
-    for (const auto& kind : kFaultKinds)
-      kinds += (kinds.empty() ? "" : ", ") + std::string(kind.name);
-    throw Bad("unknown fault " + quoted(args[0]) + " (there are: " + kinds + ")");
-  }
+  if (!fault)
+    throw Bad("unknown fault " + quoted(args[0]) +
+              " (there are: " + fault_names(", ", ", ").data() + ")");
   SetFault set{*fault, on_off(args[1]), {}};
   if (args.size() > 2 && !(set.fault == Fault::garble && set.on))
     throw Bad("only 'garble on' takes a RATE and a SEED");
@@ -132,6 +130,8 @@ Command parse_fault(const Args& args) {
 }
 
 using Need = Argument::Need;
+
+constexpr auto kFaultKindNames = fault_names(", ", " or ");
 
 constexpr Spec kCommands[] = {
     {"stop", "End the simulator.", "", {}, parse_stop},
@@ -194,8 +194,7 @@ constexpr Spec kCommands[] = {
      "Each KIND is on until switched off, whatever else is on. qxsim status shows the faults\n"
      "that are on, and the trace notes each byte they touch. Garble strikes RATE percent of the\n"
      "characters (default 25); the same SEED (default 1) garbles the same ones again.\n",
-     {Argument{"KIND", "silent, drop-ack, garble, stuck-shift or hang-up"},
-      Argument{"STATE", "on or off"},
+     {Argument{"KIND", kFaultKindNames.data()}, Argument{"STATE", "on or off"},
       Argument{"RATE", "for garble: percent of the characters garbled, 1 to 100", Need::optional},
       Argument{"SEED", "for garble: the seed of its choices", Need::optional}},
      parse_fault,

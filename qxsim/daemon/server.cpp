@@ -106,7 +106,6 @@ class Server {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   Micros lost_{0};
   Micros last_awake_{0};
-  std::optional<Micros> departed_until_;  // what is due by then was for a holder that has gone
   Micros listener_rests_until_{0};
   // Held open so that, out of descriptors, a connection can still be taken and told so.
   UniqueFd spare_{::open("/dev/null", O_RDONLY | O_CLOEXEC)};
@@ -196,10 +195,6 @@ void Server::run() {
 }
 
 void Server::deliver_due() {
-  if (departed_until_ && *departed_until_ <= now()) {
-    device_.take_due(*departed_until_);
-    departed_until_.reset();
-  }
   std::vector<uint8_t> bytes = device_.take_due(now());
   if (!bytes.empty()) changed_ = true;
   if (port_ != nullptr) {
@@ -223,6 +218,7 @@ void Server::read_port() {
   from_port_.clear();
   bool ok = port_->receive(from_port_);
   if (!from_port_.empty()) changed_ = true;
+  // A kernel port cannot be cut: under the hang-up fault the QX takes none of its bytes.
   for (uint8_t byte : from_port_) device_.receive(byte, now());
   if (!ok) {
     fail("reading the port " + port_->port() + ": " + std::strerror(errno));
@@ -397,12 +393,10 @@ bool Server::take_frames(Client& client) {
     changed_ = true;
     if (kind == wire::kFramePc) {
       for (uint8_t byte : bytes) {
-        if (device_.faults().hang_up) {
-          device_.hang_up(byte);
-          hung_up = true;
+        if (!device_.receive(byte, now())) {
+          hung_up = true;  // the line is cut: the client is let go
           return;
         }
-        device_.receive(byte, now());
       }
     } else {
       device_.keyboard_send(bytes, now());
@@ -428,8 +422,6 @@ void Server::drop(Clients::iterator client) {
   if (line_ == &*client) {
     line_ = nullptr;
     device_.line_left();
-    // The end of a character it was typing goes out to nobody, not to the next holder.
-    departed_until_ = device_.next_due();
   }
   clients_.erase(client);
 }

@@ -52,16 +52,22 @@ void Device::power_on() {
   command_ = nullptr;
   operands_.clear();
   answer_due_.reset();
+  departed_until_.reset();
   keyboard_.reset();
   typist_.clear();
 }
 
-void Device::receive(uint8_t byte, Micros now) {
+bool Device::receive(uint8_t byte, Micros now) {
+  if (faults_.on(Fault::hang_up)) {
+    trace_.log('>', byte, "not taken: the line hangs up (hang-up fault)");
+    line_left();
+    return false;
+  }
   // On a PC that needs the ACK wait, a byte sent before the answer to the one before has gone out
   // is lost on the line; needs_ack plays such a PC.
   if (options_.needs_ack && answer_due_ && now < *answer_due_) {
     trace_.log('>', byte, "dropped: the byte before is not yet acknowledged");
-    return;
+    return true;
   }
   // The PC takes the line by holding its clock: whatever the QX was sending it is cut short.
   if (typist_.sending(now)) ram_[kFreakL] |= kComputerInterrupted;
@@ -74,7 +80,7 @@ void Device::receive(uint8_t byte, Micros now) {
 
   if (command_) {
     take_operand(byte, now);
-    return;
+    return true;
   }
   if (byte == ps2::kResend) ram_[kFreakH] |= kComputerResend;
   if (keyboard_.expects_operand(now)) {
@@ -86,6 +92,7 @@ void Device::receive(uint8_t byte, Micros now) {
   } else {
     pass_to_keyboard(byte, now);
   }
+  return true;
 }
 
 // A resend request is for whoever sent the last byte the PC got: the QX itself, or the keyboard
@@ -158,13 +165,13 @@ void Device::acknowledge(Micros now) {
 }
 
 bool Device::ack_lost() {
-  if (!faults_.drop_ack || acks_since_fault_++ % 2 == 0) return false;
+  if (!faults_.on(Fault::drop_ack) || acks_since_fault_++ % 2 == 0) return false;
   trace_.mark("ACK lost: drop-ack fault");
   return true;
 }
 
 void Device::reply(std::string_view text, Micros now) {
-  if (faults_.silent) return;
+  if (faults_.on(Fault::silent)) return;
   if (!typist_.type(keystrokes(text), now)) overflow("reply");
 }
 
@@ -175,14 +182,15 @@ std::vector<Keystroke> Device::keystrokes(std::string_view text, std::string_vie
   for (char c : text) {
     Keystroke key{c, std::string(note)};
     // The random numbers are drawn the same way for every character, so that a seed repeats.
-    if (faults_.garble && garble_random_() % 100 < static_cast<unsigned>(faults_.garble->percent)) {
+    if (faults_.on(Fault::garble) &&
+        garble_random_() % 100 < static_cast<unsigned>(faults_.garble().percent)) {
       char garbled = kGarbled[garble_random_() % kGarbled.size()];
       if (options_.hex_upper) garbled = static_cast<char>(garbled - 'a' + 'A');
       key.c = garbled;
       key.note +=
           std::string(key.note.empty() ? "" : ", ") + "garbled from '" + c + "': garble fault";
     }
-    key.shift_release_lost = faults_.stuck_shift;
+    key.shift_release_lost = faults_.on(Fault::stuck_shift);
     keys.push_back(std::move(key));
   }
   return keys;
@@ -224,20 +232,19 @@ void Device::line_left() {
   command_ = nullptr;
   operands_.clear();
   answer_due_.reset();
+  // The end of a character it was typing goes out to nobody, not to whoever comes next.
+  departed_until_ = typist_.next_due();
   if (dropped == 0 && !half_sent) return;
   std::string what = std::to_string(dropped) + " bytes for it dropped";
   if (half_sent) what += ", a command it left half sent forgotten";
   trace_.event("the program left the line: " + what);
 }
 
-void Device::hang_up(uint8_t byte) {
-  trace_.log('>', byte, "not taken: the line hangs up (hang-up fault)");
-  line_left();
-}
-
 std::optional<Micros> Device::next_due() const { return typist_.next_due(); }
 
 std::vector<uint8_t> Device::take_due(Micros now) {
+  if (departed_until_ && *departed_until_ <= now)
+    take_due(*std::exchange(departed_until_, std::nullopt));  // to nobody
   std::vector<uint8_t> bytes;
   if (typist_.next_due() && *typist_.next_due() <= now) overflowing_ = false;
   for (OutByte& out : typist_.take_due(now)) {
@@ -314,29 +321,10 @@ void Device::set_eeprom(int index, uint8_t value) {
 void Device::set_fault(Fault fault, bool on, Garble garble) {
   // Garble switched on again takes its new rate and seed.
   if (faults_.on(fault) == on && !(on && fault == Fault::garble)) return;
-  switch (fault) {
-    case Fault::silent:
-      faults_.silent = on;
-      break;
-    case Fault::drop_ack:
-      faults_.drop_ack = on;
-      acks_since_fault_ = 0;
-      break;
-    case Fault::garble:
-      if (on) {
-        faults_.garble = garble;
-        garble_random_.seed(garble.seed);
-      } else {
-        faults_.garble.reset();
-      }
-      break;
-    case Fault::stuck_shift:
-      faults_.stuck_shift = on;
-      break;
-    case Fault::hang_up:
-      faults_.hang_up = on;
-      break;
-  }
+  faults_.set(fault, on, garble);
+  // What a fault counts or draws starts again with it.
+  if (fault == Fault::drop_ack) acks_since_fault_ = 0;
+  if (fault == Fault::garble && on) garble_random_.seed(garble.seed);
   trace_.event("fault " +
                (on ? faults_.describe(fault) + " on" : std::string(fault_name(fault)) + " off"));
 }

@@ -58,19 +58,20 @@ class Device {
   void reset();
 
   // ---- The computer side of the line.
-  // A byte the PC puts on the line at `now`.
-  void receive(uint8_t byte, Micros now);
+  // A byte the PC puts on the line at `now`. False when the QX did not take it because the line
+  // hangs up (the hang-up fault): the program on it has lost it, as line_left says. The caller
+  // cuts the line where it can; on a line that cannot be cut, every byte is not taken until the
+  // fault is off.
+  bool receive(uint8_t byte, Micros now);
   // When the next byte for the PC is due; nothing when none is queued.
   std::optional<Micros> next_due() const;
   // Every byte due for the PC by `now`, in order. Bytes of one key action (Shift and the key) are
   // due together, so a caller that asks at the due time gets them in one piece.
   std::vector<uint8_t> take_due(Micros now);
-  // The program on the line has gone: what was still queued for it (but the release of a
-  // character whose press went out), and a command it left half sent, are dropped, so that the
-  // next program starts on a quiet line.
+  // The program on the line has gone: what was still queued for it, and a command it left half
+  // sent, are dropped, so that the next program starts on a quiet line. The release of a
+  // character whose press went out still goes out, to nobody: take_due does not return it.
   void line_left();
-  // The hang-up fault cuts the line as `byte` arrives: the byte is lost with the line.
-  void hang_up(uint8_t byte);
 
   // ---- The keyboard behind the QX.
   // The keyboard sends these set-2 bytes, one key action after the other at a keyboard's pace (a
@@ -141,7 +142,8 @@ class Device {
   const Command* command_ = nullptr;        // whose operands are arriving
   std::vector<uint8_t> operands_;
   Micros last_byte_at_{0};
-  std::optional<Micros> answer_due_;  // when the answer to the last byte taken goes out
+  std::optional<Micros> answer_due_;      // when the answer to the last byte taken goes out
+  std::optional<Micros> departed_until_;  // what is due by then was for a program that has gone
   Faults faults_;
   unsigned acks_since_fault_ = 0;  // for drop-ack: every other one is lost
   std::mt19937 garble_random_;

@@ -11,23 +11,12 @@ std::optional<Fault> fault_by_name(std::string_view name) {
 }
 
 std::string_view fault_name(Fault fault) {
-  return std::ranges::find(kFaultKinds, fault, &FaultKind::fault)->name;
+  return kFaultKinds[static_cast<std::size_t>(fault)].name;
 }
 
-bool Faults::on(Fault fault) const {
-  switch (fault) {
-    case Fault::silent:
-      return silent;
-    case Fault::drop_ack:
-      return drop_ack;
-    case Fault::garble:
-      return garble.has_value();
-    case Fault::stuck_shift:
-      return stuck_shift;
-    case Fault::hang_up:
-      return hang_up;
-  }
-  return false;
+void Faults::set(Fault fault, bool on, Garble garble) {
+  on_[static_cast<std::size_t>(fault)] = on;
+  if (fault == Fault::garble && on) garble_ = garble;
 }
 
 bool Faults::any() const {
@@ -36,8 +25,8 @@ bool Faults::any() const {
 
 std::string Faults::describe(Fault fault) const {
   std::string text(fault_name(fault));
-  if (fault == Fault::garble && garble)
-    text += " " + std::to_string(garble->percent) + "% seed " + std::to_string(garble->seed);
+  if (fault == Fault::garble && on(fault))
+    text += " " + std::to_string(garble_.percent) + "% seed " + std::to_string(garble_.seed);
   return text;
 }
 

@@ -58,6 +58,17 @@ finish
 rc=$?
 report "mempoke 29 40" "$(same $rc 0; same "$(qxsim peek 29)" "29 40")"
 
+# A port cannot be cut: under the hang-up fault the QX takes none of the PC's bytes (mempoke writes
+# without waiting for a reply, and ends as usual), and its trace says so for each.
+qxsim fault hang-up on
+start hang-up mempoke 29 41
+finish
+qxsim fault hang-up off
+qxsim trace --last 6 >$W/hang-up.trace
+report "under hang-up the QX takes no byte of the port and says so" "$(
+  same "$(grep -c '^> .. not taken: the line hangs up (hang-up fault)$' $W/hang-up.trace)" 4
+  same "$(qxsim peek 29)" "29 40")"
+
 # The line belongs to the port: a program on the simulator's socket is told it is busy.
 start busy env QX_LINE=$XDG_RUNTIME_DIR/qxsim/${NODE#/dev/} mempoke 29 41
 finish

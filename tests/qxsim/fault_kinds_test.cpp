@@ -104,7 +104,8 @@ TEST(StuckShift, ACapitalsShiftIsNeverReleased) {
   EXPECT_EQ(std::search(bytes.begin(), bytes.end(), shift_release.begin(), shift_release.end()),
             bytes.end());
   EXPECT_EQ(std::ranges::count(bytes, 0x12), 2);  // pressed before each capital
-  EXPECT_THAT(bench.qx.trace().lines().back().meaning, HasSubstr("Shift release lost: stuck-shift fault"));
+  EXPECT_THAT(bench.qx.trace().lines().back().meaning,
+              HasSubstr("Shift release lost: stuck-shift fault"));
 }
 
 TEST(StuckShift, DigitsTypeAsThey) {
@@ -117,17 +118,36 @@ TEST(StuckShift, DigitsTypeAsThey) {
 TEST(HangUp, TheByteIsLostWithTheLine) {
   Bench bench;
   uint8_t before = bench.qx.peek(29);
-  bench.qx.set_fault(Fault::hang_up, true);
   bench.send({0xAD, 29});
-  bench.qx.hang_up(0x03);
+  bench.qx.set_fault(Fault::hang_up, true);
+  EXPECT_FALSE(bench.qx.receive(0x03, bench.now));
   EXPECT_EQ(bench.qx.next_due(), std::nullopt);
   auto trace = bench.qx.trace().lines();
-  auto lost = std::ranges::find_if(trace, [](const TraceLine& l) { return l.byte == 0x03; });
-  ASSERT_NE(lost, trace.end());
-  EXPECT_THAT(lost->meaning, HasSubstr("hang-up fault"));
+  EXPECT_EQ(format_trace(trace.last(2)),
+            "> 03 not taken: the line hangs up (hang-up fault)\n"
+            "* the program left the line: 0 bytes for it dropped, a command it left half sent "
+            "forgotten\n");
   // The write was left half sent, and is forgotten with the line.
+  bench.qx.set_fault(Fault::hang_up, false);
   bench.send({0x00, 0x00});
   EXPECT_EQ(bench.qx.peek(29), before);
+}
+
+// A line that cannot be cut (a kernel port) stays hung up: the QX answers nothing on it.
+TEST(HangUp, TakesNoByteUntilSwitchedOff) {
+  Bench bench;
+  bench.qx.set_fault(Fault::hang_up, true);
+  bench.send({0xAC, 29});
+  bench.run();
+  EXPECT_TRUE(bench.arrived.empty());
+  EXPECT_EQ(format_trace(bench.qx.trace().from(1)),
+            "> AC not taken: the line hangs up (hang-up fault)\n"
+            "> 1D not taken: the line hangs up (hang-up fault)\n");
+  bench.qx.set_fault(Fault::hang_up, false);
+  bench.forget();
+  bench.send({0xAC, 29});
+  bench.run();
+  EXPECT_FALSE(bench.arrived.empty());
 }
 
 TEST(Faults, StatusListsThoseThatAreOnAndTheTraceMarksEachSwitch) {

@@ -62,7 +62,7 @@ TEST(Silent, AcknowledgesEverythingTypesNoReplyPassesKeys) {
   EXPECT_EQ(bench.ack_times().size(), 7u);
   EXPECT_EQ(bench.typed(), "k");
   EXPECT_EQ(bench.qx.peek(29), 0x12);
-  EXPECT_TRUE(bench.qx.status().faults.silent);
+  EXPECT_TRUE(bench.qx.status().faults.on(Fault::silent));
 
   bench.qx.set_silent(false);
   bench.forget();

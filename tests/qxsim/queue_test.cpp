@@ -68,7 +68,7 @@ TEST(LineLeft, ForgetsACommandLeftHalfSent) {
   EXPECT_EQ(bench.qx.peek(kFreakH) & kCommandError, 0);
 }
 
-TEST(LineLeft, FinishesTheCharacterOnItsWay) {
+TEST(LineLeft, FinishesTheCharacterOnItsWayToNobody) {
   Bench bench;
   bench.qx.poke(29, 0x32, bench.now);
   bench.send({0xAC, 29});
@@ -76,7 +76,10 @@ TEST(LineLeft, FinishesTheCharacterOnItsWay) {
   bench.run(*bench.qx.next_due());  // the press of '3'
   bench.qx.line_left();
   bench.run();
-  EXPECT_EQ(bench.bytes(), (std::vector<uint8_t>{0x26, 0xF0, 0x26}));  // and its release, no '2'
+  // Its release goes out on the line, but not to whoever comes next; no '2'.
+  EXPECT_EQ(bench.bytes(), (std::vector<uint8_t>{0x26}));
+  EXPECT_EQ(format_trace(bench.qx.trace().lines().last(2)), "< F0 break prefix\n< 26 break '3'\n");
+  EXPECT_EQ(bench.qx.next_due(), std::nullopt);
 }
 
 TEST(LineLeft, LeavesNoMarkWhenNothingWasPending) {

@@ -78,7 +78,7 @@ TEST(Reset, RestoresStartValuesAndKeepsTheEeprom) {
   EXPECT_EQ(bench.qx.eeprom(9), 0x42);
   EXPECT_EQ(status.model, 64);
   EXPECT_EQ(status.firmware, "1.10");
-  EXPECT_TRUE(status.faults.silent);
+  EXPECT_TRUE(status.faults.on(Fault::silent));
   // The half-sent command is gone: the next byte starts afresh.
   bench.qx.set_silent(false);
   bench.send({0xAC, 29});
