@@ -1,9 +1,15 @@
 #include "qxsim/cli.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -94,6 +100,39 @@ ServeOptions serve_options(const Serving& serving, bool announce) {
   options.device.needs_ack = serving.needs_ack;
   options.announce = announce;
   return options;
+}
+
+// A command whose output goes into a file rather than to standard output (trace --vcd FILE; "-" is
+// standard output). It is written beside the file and put in its place once whole, so a run that
+// fails leaves the file as it was.
+int run_into_file(const std::string& socket, std::string_view command,
+                  const std::vector<std::string>& words, const std::string& path) {
+  auto fail = [&](const std::string& why) {
+    std::fprintf(stderr, "qxsim: cannot write %s: %s\n", path.c_str(), why.c_str());
+    return 1;
+  };
+  if (path == "-") return run_remote(socket, command, words, stdout);
+  std::string part = path + ".partXXXXXX";
+  int fd = mkstemp(part.data());
+  if (fd < 0) return fail(std::strerror(errno));
+  std::FILE* file = fdopen(fd, "w");
+  if (!file) {
+    close(fd);
+    unlink(part.c_str());
+    return fail(std::strerror(errno));
+  }
+  int code = run_remote(socket, command, words, file);
+  // A new file's mode, as the umask leaves it (mkstemp makes it private).
+  mode_t mask = umask(0);
+  umask(mask);
+  bool written = std::fflush(file) == 0 && !std::ferror(file) && fchmod(fd, 0666 & ~mask) == 0;
+  int error = errno;
+  std::fclose(file);
+  if (code == 0 && written && std::rename(part.c_str(), path.c_str()) == 0) return 0;
+  if (code == 0 && !written) errno = error;
+  if (code == 0) code = fail(std::strerror(errno));
+  unlink(part.c_str());
+  return code;
 }
 
 int usage_error(const std::string& message) {
@@ -237,6 +276,9 @@ int cli_main(int argc, char* argv[]) {
     }
     auto checked = control::parse(parsed.spec->name, words);
     if (auto* why = std::get_if<std::string>(&checked)) return usage_error(*why);
+    auto* trace = std::get_if<control::ShowTrace>(&std::get<control::Command>(checked));
+    if (trace && trace->vcd)
+      return run_into_file(socket_path(parsed.socket), parsed.spec->name, words, *trace->vcd);
     return run_remote(socket_path(parsed.socket), parsed.spec->name, words);
   }
   return usage_error("no command given");

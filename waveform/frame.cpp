@@ -4,13 +4,6 @@ namespace waveform {
 
 namespace {
 
-// The computer lets the clock go a moment after it has pulled data low; the device starts clocking
-// half a bit later.
-constexpr Micros kRequestSettle{10};
-// The computer changes data this long after the clock falls; the device lets its ACK go this long
-// after the last clock rises.
-constexpr Micros kSetDelay{5};
-
 // The eleven bits of a frame, start first; the parity bit flipped when it is to be wrong.
 std::array<bool, kDeviceBits> frame_bits(uint8_t byte, bool bad_parity) {
   std::array<bool, kDeviceBits> bits{};
@@ -31,11 +24,6 @@ std::string describe(Faults faults) {
     text += name;
   }
   return text;
-}
-
-Micros frame_length(char direction, const Timing& timing) {
-  if (direction == kFromDevice) return kDeviceBits * timing.bit;
-  return timing.request_hold + kRequestSettle + kComputerBits * timing.bit + kSetDelay;
 }
 
 void draw(const Drawn& frame, const Timing& timing, std::vector<Level>& out) {

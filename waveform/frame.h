@@ -67,8 +67,18 @@ constexpr bool odd_parity_bit(uint8_t byte) {
   return ones % 2 == 0;
 }
 
+// The computer lets the clock go this long after it has pulled data low; the device starts
+// clocking half a bit later.
+inline constexpr Micros kRequestSettle{10};
+// The computer changes data this long after the clock falls; the device lets its ACK go this long
+// after the last clock rises.
+inline constexpr Micros kSetDelay{5};
+
 // How long a frame keeps the line busy, from its first edge to its last.
-Micros frame_length(char direction, const Timing& timing);
+constexpr Micros frame_length(char direction, const Timing& timing) {
+  if (direction == kFromDevice) return kDeviceBits * timing.bit;
+  return timing.request_hold + kRequestSettle + kComputerBits * timing.bit + kSetDelay;
+}
 // Idle line after a frame before the next can start.
 inline constexpr Micros kFrameGap{5};
 

@@ -47,6 +47,8 @@ struct ShowTrace {
   bool since_reset = false;
   std::optional<std::size_t> last;  // only the last N lines
   bool follow = false;
+  bool times = false;              // each line after its time
+  std::optional<std::string> vcd;  // instead, a waveform of the wires, for this file
 };
 struct Stop {};  // the server's own: it answers and ends
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "qxsim/control/trace_output.h"
 #include "qxsim/control/wording.h"
 #include "qxsim/model/registers.h"
 
@@ -62,9 +63,10 @@ struct Runner {
     return {};
   }
   Outcome operator()(const ShowTrace& trace) {
-    return {true,
-            format_trace(device.trace().from(device.trace().start(trace.since_reset, trace.last))),
-            {}};
+    TraceOutput output(trace);
+    std::string text =
+        output.lines(device.trace().from(device.trace().start(trace.since_reset, trace.last)));
+    return {true, text + output.end(), {}};
   }
   Outcome operator()(const Stop&) { return {}; }
 };

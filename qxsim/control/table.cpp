@@ -63,11 +63,16 @@ Command parse_trace(const Args& args) {
       trace.follow = true;
     } else if (*arg == "--since-reset") {
       trace.since_reset = true;
+    } else if (*arg == "--times") {
+      trace.times = true;
     } else if (*arg == "--last" && std::next(arg) != args.end()) {
       ++arg;
       trace.last = number(*arg, 0, static_cast<int>(Trace::kLimit), "--last");
+    } else if (*arg == "--vcd" && std::next(arg) != args.end()) {
+      trace.vcd = *++arg;
     } else {
-      throw Bad("takes --follow, --since-reset and --last N, not " + quoted(*arg));
+      throw Bad("takes --follow, --since-reset, --last N, --times and --vcd FILE, not " +
+                quoted(*arg));
     }
   }
   return trace;
@@ -205,12 +210,17 @@ constexpr Spec kCommands[] = {
      "Print the line's traffic since the simulator started.",
      "One byte a line: '>' PC to QX or '<' QX to PC, a space, the byte in hex, then what it\n"
      "means where known. A line that begins with '*' marks an event: a reset, a fault\n"
-     "switched on or off, output the QX lost. The simulator keeps the latest 200000 lines.\n",
+     "switched on or off, output the QX lost. The simulator keeps the latest 200000 lines.\n"
+     "With --times each line begins with its time in seconds since the simulator started: when\n"
+     "the byte's frame began on the line. --vcd FILE writes instead the waveform of the line's\n"
+     "two wires, clk and data, at a 1 us timescale, for PulseView or sigrok-cli.\n",
      {},
      parse_trace,
      {Option{"--follow", "go on printing the traffic as it comes, until interrupted"},
       Option{"--since-reset", "only what came after the last reset"},
-      Option{"--last", "only the last N lines (with --follow: then what comes)", "N"}}},
+      Option{"--last", "only the last N lines (with --follow: then what comes)", "N"},
+      Option{"--times", "each line after the time its byte went on the line"},
+      Option{"--vcd", "write the bytes as a waveform of the two wires into FILE", "FILE"}}},
 };
 // The trace's help states the limit in words.
 static_assert(Trace::kLimit == 200000, "say the new trace limit in trace's help");

@@ -41,7 +41,7 @@ struct Option {
 };
 
 inline constexpr std::size_t kMaxArguments = 4;
-inline constexpr std::size_t kMaxOptions = 3;
+inline constexpr std::size_t kMaxOptions = 5;
 
 struct Spec {
   std::string_view name;

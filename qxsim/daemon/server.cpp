@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <optional>
 
 #include "qxsim/control/execute.h"
 #include "qxsim/control/report.h"
 #include "qxsim/control/table.h"
+#include "qxsim/control/trace_output.h"
 #include "qxsim/control/view.h"
 #include "qxsim/daemon/listener.h"
 #include "qxsim/daemon/userio_port.h"
@@ -73,8 +75,9 @@ class Server {
     Micros since{0};  // when it connected
     std::string in;
     std::string out;
-    std::size_t trace_line = 0;  // for a trace: the next line to write
-    bool follow = false;         // for a trace: go on with the traffic as it comes
+    std::size_t trace_line = 0;                   // for a trace: the next line to write
+    bool follow = false;                          // for a trace: go on with the traffic as it comes
+    std::unique_ptr<control::TraceOutput> trace;  // for a trace: its form
   };
   using Clients = std::list<Client>;
 
@@ -231,18 +234,20 @@ void Server::feed_traces() {
     if (client.kind != Kind::trace) continue;
     while (client.out.size() < kTraceChunk && client.trace_line < device_.trace().next()) {
       if (client.trace_line < device_.trace().oldest()) {
-        client.out += "* " + std::to_string(device_.trace().oldest() - client.trace_line) +
-                      " lines let go before they were read\n";
+        client.out += client.trace->lost(device_.trace().oldest() - client.trace_line);
         client.trace_line = device_.trace().oldest();
       }
       auto lines =
           device_.trace()
               .from(client.trace_line)
               .first(std::min<std::size_t>(1000, device_.trace().next() - client.trace_line));
-      client.out += format_trace(lines);
+      client.out += client.trace->lines(lines);
       client.trace_line += lines.size();
     }
-    if (!client.follow && client.trace_line == device_.trace().next()) client.kind = Kind::answered;
+    if (!client.follow && client.trace_line == device_.trace().next()) {
+      client.out += client.trace->end();
+      client.kind = Kind::answered;
+    }
   }
 }
 
@@ -375,6 +380,7 @@ bool Server::take_request(Client& client) {
     client.kind = Kind::trace;
     client.trace_line = device_.trace().start(trace->since_reset, trace->last);
     client.follow = trace->follow;
+    client.trace = std::make_unique<control::TraceOutput>(*trace);
   } else {
     const auto& command = std::get<control::Command>(parsed);
     control::Outcome outcome = control::execute(device_, command, now());

@@ -59,14 +59,16 @@ void Device::power_on() {
 
 bool Device::receive(uint8_t byte, Micros now) {
   if (faults_.on(Fault::hang_up)) {
-    trace_.log('>', byte, "not taken: the line hangs up (hang-up fault)");
+    // The QX never takes it: its frame goes without the ACK bit.
+    trace_.log('>', byte, "not taken: the line hangs up (hang-up fault)", now,
+               waveform::Faults{} | waveform::Fault::no_ack);
     line_left();
     return false;
   }
   // On a PC that needs the ACK wait, a byte sent before the answer to the one before has gone out
   // is lost on the line; needs_ack plays such a PC.
   if (options_.needs_ack && answer_due_ && now < *answer_due_) {
-    trace_.log('>', byte, "dropped: the byte before is not yet acknowledged");
+    trace_.log('>', byte, "dropped: the byte before is not yet acknowledged", now);
     return true;
   }
   // The PC takes the line by holding its clock: whatever the QX was sending it is cut short.
@@ -103,7 +105,7 @@ void Device::resend(Micros now) {
     pass_to_keyboard(ps2::kResend, now);
     return;
   }
-  trace_.log('>', ps2::kResend, "resend request: the QX sends its last byte again");
+  trace_.log('>', ps2::kResend, "resend request: the QX sends its last byte again", now);
   auto due = typist_.send(now + kQxTurnaround, {{last->byte, "resent: " + last->meaning}}, false);
   if (due)
     answer_due_ = due;
@@ -112,7 +114,7 @@ void Device::resend(Micros now) {
 }
 
 void Device::start_command(const Command& command, uint8_t byte, Micros now) {
-  trace_.log('>', byte, std::string(command.name));
+  trace_.log('>', byte, std::string(command.name), now);
   acknowledge(now);
   operands_.clear();
   if (command.operand_count == 0) {
@@ -124,7 +126,7 @@ void Device::start_command(const Command& command, uint8_t byte, Micros now) {
 
 void Device::take_operand(uint8_t byte, Micros now) {
   trace_.log('>', byte,
-             std::string(command_->operands[operands_.size()]) + " " + std::to_string(byte));
+             std::string(command_->operands[operands_.size()]) + " " + std::to_string(byte), now);
   acknowledge(now);
   operands_.push_back(byte);
   if (static_cast<int>(operands_.size()) == command_->operand_count) {
@@ -143,7 +145,7 @@ void Device::pass_to_keyboard(uint8_t byte, Micros now) {
   ram_[kFreakH] |= kSentToKeyboard;
   if (answer.abandoned == ps2::kSetLeds) ram_[kFreakL] |= kLedSetError;
   if (answer.resend_request) ram_[kFreakL] |= kKeyboardResend;
-  trace_.log('>', byte, std::move(answer.meaning));
+  trace_.log('>', byte, std::move(answer.meaning), now);
   std::erase_if(answer.bytes,
                 [this](const OutByte& out) { return out.byte == ps2::kAck && ack_lost(); });
   if (answer.bytes.empty()) return;
@@ -167,6 +169,7 @@ void Device::acknowledge(Micros now) {
 bool Device::ack_lost() {
   if (!faults_.on(Fault::drop_ack) || acks_since_fault_++ % 2 == 0) return false;
   trace_.mark("ACK lost: drop-ack fault");
+  trace_.mark_wire(waveform::Fault::no_ack);
   return true;
 }
 
@@ -187,6 +190,7 @@ std::vector<Keystroke> Device::keystrokes(std::string_view text, std::string_vie
       char garbled = kGarbled[garble_random_() % kGarbled.size()];
       if (options_.hex_upper) garbled = static_cast<char>(garbled - 'a' + 'A');
       key.c = garbled;
+      key.garbled = true;
       key.note +=
           std::string(key.note.empty() ? "" : ", ") + "garbled from '" + c + "': garble fault";
     }
@@ -249,7 +253,8 @@ std::vector<uint8_t> Device::take_due(Micros now) {
   if (typist_.next_due() && *typist_.next_due() <= now) overflowing_ = false;
   for (OutByte& out : typist_.take_due(now)) {
     bytes.push_back(out.byte);
-    trace_.log('<', out.byte, std::move(out.meaning));
+    waveform::Faults drawn = out.bad_parity ? waveform::Faults{} | waveform::Fault::parity : 0;
+    trace_.log('<', out.byte, std::move(out.meaning), out.at, drawn);
   }
   return bytes;
 }

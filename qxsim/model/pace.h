@@ -8,12 +8,19 @@
 #include <chrono>
 #include <cstddef>
 
+#include "waveform/frame.h"
+
 namespace qxsim {
 
 using Micros = std::chrono::microseconds;
 
 // Eleven bits at the 10 to 16.7 kHz clock of the keyboard line: about a millisecond a byte.
 inline constexpr Micros kByteTime{1000};
+// The clock the bits go at: 90 us a bit, 11.1 kHz, so that a frame from the QX fits in its byte
+// time with the line idle a moment before the next. The waveform of the trace is drawn at it.
+inline constexpr waveform::Timing kLineTiming{Micros{90}};
+static_assert(waveform::frame_length(waveform::kFromDevice, kLineTiming) + waveform::kFrameGap <=
+              kByteTime);
 // Idle line between two key actions (a keyboard never sends two actions back to back).
 inline constexpr Micros kKeyGap{500};
 // The QX's firmware takes a moment over each byte before it answers, so its ACK is due later than

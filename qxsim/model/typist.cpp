@@ -15,22 +15,27 @@ std::string with_note(std::string meaning, std::string_view note) {
 }
 
 // One typed character's bytes: Shift is named as such, the key by the character it types.
-std::vector<OutByte> describe_typed(std::span<const uint8_t> codes, char c, std::string_view note) {
+std::vector<OutByte> describe_typed(std::span<const uint8_t> codes, char c, std::string_view note,
+                                    bool garbled) {
   std::vector<OutByte> out;
   bool release = false;
   for (uint8_t code : codes) {
     std::string meaning;
+    bool own_code = false;  // the character's key, not its prefix or Shift
     if (code == ps2::kReleasePrefix) {
       meaning = "break prefix";
       release = true;
     } else {
       const ps2::Key* key = ps2::key_by_set2(code, false);
       bool shift = key && key->role == ps2::Role::left_shift;
+      own_code = !shift;
       meaning = std::string(release ? "break " : "make ") +
                 (shift ? std::string("Shift") : std::string{'\'', c, '\''});
       release = false;
     }
-    out.push_back({code, with_note(std::move(meaning), note)});
+    // A garbled character's own code went wrong on the line; its prefix and Shift went as they
+    // were.
+    out.push_back({code, with_note(std::move(meaning), note), false, garbled && own_code});
   }
   return out;
 }
@@ -66,8 +71,8 @@ bool Typist::type(std::span<const Keystroke> keys, Micros ready) {
       release_note +=
           std::string(release_note.empty() ? "" : ", ") + "Shift release lost: stuck-shift fault";
     }
-    actions.push_back(describe_typed(press, key.c, key.note));
-    actions.push_back(describe_typed(release, key.c, release_note));
+    actions.push_back(describe_typed(press, key.c, key.note, key.garbled));
+    actions.push_back(describe_typed(release, key.c, release_note, key.garbled));
     size += press.size() + release.size();
   }
   if (pending_ + size > kOutputLimit) return false;
@@ -93,6 +98,12 @@ std::vector<OutByte> Typist::take_due(Micros now) {
   std::vector<OutByte> out;
   while (!bursts_.empty() && bursts_.front().due <= now) {
     auto& bytes = bursts_.front().bytes;
+    // A burst's bytes follow each other on the line up to its due time.
+    Micros at = bursts_.front().due - static_cast<long>(bytes.size()) * kByteTime;
+    for (OutByte& out : bytes) {
+      out.at = at;
+      at += kByteTime;
+    }
     if (!bytes.empty()) last_taken_ = bytes.back();
     key_down_ = bursts_.front().presses;
     pending_ -= bytes.size();

@@ -19,6 +19,8 @@ struct OutByte {
   uint8_t byte;
   std::string meaning;
   bool from_keyboard = false;  // sent by the keyboard behind the QX, passed on by the QX
+  bool bad_parity = false;     // a fault has it go out with the wrong parity
+  Micros at{0};                // when it goes onto the line (set as it is taken)
 };
 
 // What the QX holds for the computer and has not yet put on the line. The QX's own buffer is small
@@ -32,6 +34,7 @@ struct Keystroke {
   char c;
   std::string note;                 // added to the meaning of each of its bytes, when not empty
   bool shift_release_lost = false;  // its Shift is pressed but never released
+  bool garbled = false;             // a fault turned it into another character
 };
 
 class Typist {

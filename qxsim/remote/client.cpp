@@ -33,16 +33,18 @@ Read read_some(int fd, std::string& text, int wait_ms) {
   }
 }
 
-void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void print(const std::string& text, std::FILE* out) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
 
 std::string seconds(int ms) { return std::to_string(ms / 1000) + " s"; }
 
 // A streamed answer (a trace): its text, printed as it comes, until the simulator closes the
 // connection. While following, the wait for more has no limit.
-int stream(int fd, std::string text, bool follow, const std::string& socket_path) {
+int stream(int fd, std::string text, bool follow, const std::string& socket_path, std::FILE* out) {
   for (;;) {
-    print(text);
-    if (follow) std::fflush(stdout);
+    print(text, out);
+    if (follow) std::fflush(out);
     text.clear();
     Read read = read_some(fd, text, follow ? -1 : kAnswerMs);
     if (read == Read::closed) return 0;
@@ -98,21 +100,21 @@ std::optional<wire::Answer> ask(const std::string& socket_path, std::string_view
 }
 
 int run_remote(const std::string& socket_path, std::string_view command,
-               const std::vector<std::string>& args) {
+               const std::vector<std::string>& args, std::FILE* out) {
   std::string why;
   auto done = exchange(socket_path, wire::command_request(command, args), why);
   if (!done) return fail(why);
   const wire::Answer& answer = done->answer;
   if (!answer.ok) return fail(answer.error);
   if (answer.stream)
-    return stream(done->fd.get(), std::move(done->rest), answer.follow, socket_path);
+    return stream(done->fd.get(), std::move(done->rest), answer.follow, socket_path, out);
   // The simulator closes the connection after its answer (after it is gone, for stop).
   Read read = Read::more;
   while (read == Read::more) read = read_some(done->fd.get(), done->rest, kAnswerMs);
   if (read == Read::failed)
     return fail("the simulator on " + socket_path + " did not finish its answer within " +
                 seconds(kAnswerMs));
-  print(answer.output);
+  print(answer.output, out);
   return 0;
 }
 

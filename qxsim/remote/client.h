@@ -1,6 +1,7 @@
 // The simulator's clients' side of the socket: a request, and the simulator's answer.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +33,9 @@ std::optional<Exchange> exchange(const std::string& socket, const std::string& r
 std::optional<wire::Answer> ask(const std::string& socket, std::string_view command,
                                 const std::vector<std::string>& args, std::string& why);
 
-// Sends the command to the simulator on `socket` and prints what it answers: its output on
-// standard output, or its error in one line on standard error. Returns the exit code, 0 or 1.
+// Sends the command to the simulator on `socket` and prints what it answers: its output on `out`
+// (standard output), or its error in one line on standard error. Returns the exit code, 0 or 1.
 int run_remote(const std::string& socket, std::string_view command,
-               const std::vector<std::string>& args);
+               const std::vector<std::string>& args, std::FILE* out = stdout);
 
 }  // namespace qxsim

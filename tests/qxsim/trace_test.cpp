@@ -48,5 +48,52 @@ TEST(TraceLines, LastCutsToTheNewestLines) {
   EXPECT_THAT(bench.qx.trace().from(bench.qx.trace().start(true, 5)), IsEmpty());
 }
 
+// ---- Times: when each byte's frame began on the line.
+
+TEST(TraceTimes, FramesFollowEachOtherOnTheLineInTheirOrder) {
+  Bench bench;
+  bench.send({0xAC, 29});  // a RAM read: its ACKs and the typed reply come back
+  bench.run();
+  auto lines = bench.qx.trace().lines();
+  ASSERT_GT(lines.size(), 6u);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    Micros free = lines[i - 1].at + waveform::frame_length(lines[i - 1].direction, kLineTiming);
+    EXPECT_GE(lines[i].at, free) << format_trace(lines.subspan(i - 1, 2), true);
+  }
+  // The ACK of the command byte goes out once the PC's frame is off the line; the typed reply's
+  // bytes of one key action (the last: F0 and the key) a byte time apart, as the QX paces them.
+  EXPECT_EQ(lines[1].at,
+            lines[0].at + waveform::frame_length('>', kLineTiming) + waveform::kFrameGap);
+  EXPECT_EQ(lines.back().at - lines[lines.size() - 2].at, kByteTime) << format_trace(lines, true);
+}
+
+TEST(TraceTimes, ShownInSecondsBeforeEachLine) {
+  Bench bench;
+  bench.now = 12345678us;
+  bench.send({0xAF});
+  EXPECT_THAT(format_trace(bench.qx.trace().lines().first(1), true),
+              ::testing::StartsWith("  12.345678 > AF revision read\n"));
+}
+
+TEST(TraceTimes, FaultsAreDrawnOnTheFramesTheyTouched) {
+  Bench bench;
+  bench.qx.set_fault(Fault::garble, true, {100, 1});
+  bench.send({0xAC, 29});
+  bench.run();
+  bench.qx.set_fault(Fault::garble, false);
+  bench.qx.set_fault(Fault::drop_ack, true);
+  bench.send({0xAD, 29});
+  std::string drawn;
+  for (const TraceLine& line : bench.qx.trace().lines()) {
+    if (line.direction != '*')
+      drawn += std::string(1, line.direction) + hex_byte(line.byte) + ":" +
+               waveform::describe(line.drawn) + " ";
+  }
+  // The garbled characters' own codes go with the wrong parity, their break prefixes as they
+  // were; the byte whose ACK was lost goes without the ACK bit.
+  EXPECT_THAT(drawn, ::testing::HasSubstr("<4D:parity error <F0: <4D:parity error"));
+  EXPECT_THAT(drawn, ::testing::EndsWith(">AD: <FA: >1D:no ACK "));
+}
+
 }  // namespace
 }  // namespace qxsim::test

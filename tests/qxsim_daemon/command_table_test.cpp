@@ -22,7 +22,7 @@ TEST(CommandTable, UsageNestsOptionalArgumentsAndListsOptions) {
   EXPECT_EQ(usage("eeprom"), "eeprom [INDEX VALUE]");
   EXPECT_EQ(usage("fault"), "fault KIND STATE [RATE [SEED]]");
   EXPECT_EQ(usage("key"), "key BYTE...");
-  EXPECT_EQ(usage("trace"), "trace [--follow] [--since-reset] [--last N]");
+  EXPECT_EQ(usage("trace"), "trace [--follow] [--since-reset] [--last N] [--times] [--vcd FILE]");
   EXPECT_EQ(usage("stop"), "stop");
 }
 
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{{"trace", "--last", "5", "--follow"}, ""},
         CountCase{{"trace", "--since-reset", "now"},
                   "trace: too many arguments (usage: qxsim trace [--follow] [--since-reset] "
-                  "[--last N])"}),
+                  "[--last N] [--times] [--vcd FILE])"}),
     [](const auto& info) { return qxtest::words_name(info.param.words); });
 
 }  // namespace

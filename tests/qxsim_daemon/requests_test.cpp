@@ -30,7 +30,7 @@ const BadCommand kBadCommands[] = {
     {"trace",
      {"now"},
      refused("trace: too many arguments (usage: qxsim trace [--follow] [--since-reset] "
-             "[--last N])")},
+             "[--last N] [--times] [--vcd FILE])")},
     {"input", {"45", "on"}, refused("input 45 is not on this QX: it has inputs 0 to 39")},
 };
 
