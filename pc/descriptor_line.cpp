@@ -28,8 +28,15 @@ void DescriptorLine::receive(std::vector<uint8_t>& out) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
-    lost(n == 0 ? closed_ : std::strerror(errno));
+    lost(n == 0 ? 0 : errno);
   }
+}
+
+void DescriptorLine::lost(int error) {
+  // A far end that closes with bytes of ours still unread resets the connection instead: the same
+  // loss, whichever way the kernel tells it.
+  bool closed = error == 0 || error == ECONNRESET || error == EPIPE;
+  lost(closed ? closed_ : std::strerror(error));
 }
 
 void DescriptorLine::lost(const char* why) {

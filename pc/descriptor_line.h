@@ -23,6 +23,8 @@ class DescriptorLine : public Line {
   DescriptorLine(int fd, std::string path, const char* what, const char* closed)
       : fd_(fd), path_(std::move(path)), what_(what), closed_(closed) {}
   void lost(const char* why);
+  // The loss as an errno tells it; 0 is the far end closing.
+  void lost(int error);
 
   int fd_;
 

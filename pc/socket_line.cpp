@@ -64,7 +64,7 @@ void SocketLine::write_frames(char kind, std::span<const uint8_t> bytes) {
   if (fd_ < 0) return;
   std::string frames;
   wire::append_frames(kind, bytes, frames);
-  if (!wire::send_all(fd_, frames)) lost(std::strerror(errno));
+  if (!wire::send_all(fd_, frames)) lost(errno);
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 // Choosing the line from QX_LINE: a line that cannot be had is told in one line, with the line, the
 // reason and what to do, and no line is given (the program then ends with 69).
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pc/line.h"
 #include "pc/serio_line.h"
@@ -106,6 +108,11 @@ class LineFolder : public testing::Test {
       (void)!write(ready[1], "R", 1);
       int client = accept(listener.get(), nullptr, nullptr);
       (void)!write(client, "{\"ok\":true}\n", 12);
+      if (leaves_bytes_unread) {
+        pollfd sent{client, POLLIN, 0};
+        (void)!poll(&sent, 1, -1);
+        _exit(0);
+      }
       char end;
       (void)!read(client, &end, 1);
       _exit(0);
@@ -121,6 +128,7 @@ class LineFolder : public testing::Test {
   std::string folder;
   std::string path;
   pid_t child = -1;
+  bool leaves_bytes_unread = false;  // it goes once the program has sent something
 };
 
 TEST_F(LineFolder, AFifoIsNoLine) {
@@ -134,6 +142,27 @@ TEST_F(LineFolder, AFifoIsNoLine) {
 TEST_F(LineFolder, ASimulatorThatIsStillStartingIsWaitedFor) {
   serve(300ms, geteuid());
   EXPECT_EQ(told_for(path, true), "");
+}
+
+// A simulator that goes with the program's bytes still unread resets the connection rather than
+// closing it: the program tells the loss the same way.
+TEST_F(LineFolder, ASimulatorThatGoesWithBytesUnreadHasClosedTheConnection) {
+  leaves_bytes_unread = true;
+  serve(0ms, geteuid());
+  setenv("QX_LINE", path.c_str(), 1);
+  auto line = pc::connect_line();
+  unsetenv("QX_LINE");
+  ASSERT_NE(line, nullptr);
+  line->send(0xEE);
+  pollfd gone{line->fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&gone, 1, 20000), 1);
+  testing::internal::CaptureStderr();
+  std::vector<uint8_t> bytes;
+  line->receive(bytes);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "pc_test: lost the QX simulator on " + path +
+                " (it closed the connection); going on with nothing on the line\n");
+  EXPECT_EQ(line->fd(), -1);
 }
 
 // Whoever listens on the line hears the user's keys: a socket another user listens on is not used.
