@@ -12,12 +12,12 @@ namespace {
 
 using Actions = std::vector<std::vector<uint8_t>>;
 
-struct Case {
+struct Typed {
   std::string typed;
   Actions actions;
 };
 
-class UserKeysDecode : public testing::TestWithParam<Case> {};
+class UserKeysDecode : public testing::TestWithParam<Typed> {};
 
 TEST_P(UserKeysDecode, TerminalInputBecomesKeyActions) {
   int fds[2];
@@ -33,15 +33,15 @@ TEST_P(UserKeysDecode, TerminalInputBecomesKeyActions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, UserKeysDecode,
-                         testing::Values(Case{"a", {{0x1C}, {0xF0, 0x1C}}},
-                                         Case{"A", {{0x12, 0x1C}, {0xF0, 0x1C, 0xF0, 0x12}}},
-                                         Case{"\r", {{0x5A}, {0xF0, 0x5A}}},
-                                         Case{"\x1b", {{0x76}, {0xF0, 0x76}}},
-                                         Case{"\x7f", {{0x66}, {0xF0, 0x66}}},
-                                         Case{"\x03", {{0x14, 0x21}, {0xF0, 0x21, 0xF0, 0x14}}},
-                                         Case{"\x1b[A", {{0xE0, 0x75}, {0xE0, 0xF0, 0x75}}},
-                                         Case{"\x1b[3~", {{0xE0, 0x71}, {0xE0, 0xF0, 0x71}}},
-                                         Case{"\x1bOP", {{0x05}, {0xF0, 0x05}}}),
+                         testing::Values(Typed{"a", {{0x1C}, {0xF0, 0x1C}}},
+                                         Typed{"A", {{0x12, 0x1C}, {0xF0, 0x1C, 0xF0, 0x12}}},
+                                         Typed{"\r", {{0x5A}, {0xF0, 0x5A}}},
+                                         Typed{"\x1b", {{0x76}, {0xF0, 0x76}}},
+                                         Typed{"\x7f", {{0x66}, {0xF0, 0x66}}},
+                                         Typed{"\x03", {{0x14, 0x21}, {0xF0, 0x21, 0xF0, 0x14}}},
+                                         Typed{"\x1b[A", {{0xE0, 0x75}, {0xE0, 0xF0, 0x75}}},
+                                         Typed{"\x1b[3~", {{0xE0, 0x71}, {0xE0, 0xF0, 0x71}}},
+                                         Typed{"\x1bOP", {{0x05}, {0xF0, 0x05}}}),
                          [](const auto& info) { return qxtest::case_name(info.param.typed); });
 
 }  // namespace
