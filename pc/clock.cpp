@@ -49,7 +49,8 @@ bool SystemClock::wait(std::span<const int> fds, Micros bound) {
   timespec timeout{static_cast<time_t>(bound.count() / 1000000),
                    static_cast<long>(bound.count() % 1000000 * 1000)};
   // An interrupted wait simply ends early: every caller polls again.
-  return ppoll(watched.data(), watched.size(), &timeout, nullptr) != 0;
+  return ppoll(watched.data(), watched.size(), bound == kForever ? nullptr : &timeout, nullptr) !=
+         0;
 }
 
 VirtualClock::VirtualClock(TimeOfDay start)

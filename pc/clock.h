@@ -19,13 +19,14 @@ struct TimeOfDay {
 
 class Clock {
  public:
+  static constexpr Micros kForever = Micros::max();
   virtual ~Clock() = default;
   virtual Micros now() = 0;  // monotonic
   virtual TimeOfDay time_of_day() = 0;
   // How long until the time of day reaches its next hundredth.
   virtual Micros until_next_hundredth() = 0;
-  // Waits until one of `fds` is readable or `bound` has passed, whichever comes first. False when
-  // it is sure nothing became readable.
+  // Waits until one of `fds` is readable or `bound` has passed, whichever comes first (kForever:
+  // no deadline). False when it is sure nothing became readable.
   virtual bool wait(std::span<const int> fds, Micros bound) = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "pc/interrupt.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@ volatile std::sig_atomic_t restoring = 0;
 bool taken = false;  // the first request has been thrown
 int held = 0;        // depth of whole commands under way
 bool ignored[NSIG] = {};
+int wakeup[2] = {-1, -1};  // a byte at each request
 void (*terminal_restorer)() = nullptr;
 const char* note = "";
 
@@ -27,11 +30,17 @@ bool from_the_keyboard(int signal_number) {
   return signal_number == SIGINT || signal_number == SIGQUIT;
 }
 
-extern "C" void on_signal(int signal_number) { request_stop(signal_number); }
+extern "C" void on_signal(int signal_number) {
+  int saved_errno = errno;
+  request_stop(signal_number);
+  errno = saved_errno;
+}
 
 }  // namespace
 
 void request_stop(int signal_number) {
+  // Full means a wake-up is there already.
+  if (wakeup[1] >= 0) (void)!write(wakeup[1], "", 1);
   if (requested == 0) {
     requested = signal_number;
     return;
@@ -49,6 +58,7 @@ void request_stop(int signal_number) {
 
 void catch_interrupts(void (*restore_terminal)(), const char* at_once_note) {
   clear_stop_requests();
+  if (wakeup[0] < 0 && pipe2(wakeup, O_NONBLOCK | O_CLOEXEC) != 0) wakeup[0] = wakeup[1] = -1;
   terminal_restorer = restore_terminal;
   note = at_once_note;
   struct sigaction action {};
@@ -74,6 +84,14 @@ void clear_stop_requests() {
   restoring = 0;
   taken = false;
   held = 0;
+}
+
+int stop_wakeup_fd() { return wakeup[0]; }
+
+void take_stop_wakeups() {
+  char bytes[64];
+  while (wakeup[0] >= 0 && read(wakeup[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 bool ignored_at_start(int signal_number) { return ignored[signal_number]; }

@@ -24,6 +24,10 @@ void clear_stop_requests();
 // What the handlers do with a signal; also called for a stop that is no signal, output that has
 // gone (SIGPIPE and SIGHUP stand for it then), and by tests.
 void request_stop(int signal_number);
+// Readable once a stop has been asked for, until take_stop_wakeups: a wait with no deadline watches
+// it, so a signal that comes just before the wait still ends it. -1 before catch_interrupts.
+int stop_wakeup_fd();
+void take_stop_wakeups();
 // True when `signal_number` was ignored when catch_interrupts ran.
 bool ignored_at_start(int signal_number);
 

@@ -51,7 +51,8 @@ int Machine::getch() {
           "ended (Ctrl-C ends the program)");
       told = true;
     }
-    pump();
+    // Nothing but a key, a byte on the line or a stop can change what it waits for.
+    pump(Clock::kForever);
   }
   activity();
   return *bios_.take_char();
@@ -83,11 +84,15 @@ void Machine::pump(Micros bound) {
   // those polls cost nothing. From then on each poll waits, up to the bound, for the line or the
   // user's keys, and ends as soon as one of them brings something.
   if (bound <= Micros{0} || ++idle_polls_ <= kFreePolls) return;
-  int fds[2];
+  int fds[3];
   std::size_t watched = 0;
   if (line_.fd() >= 0) fds[watched++] = line_.fd();
   if (user_keys_ != nullptr && user_keys_->fd() >= 0) fds[watched++] = user_keys_->fd();
+  // A bounded wait finds a stop request when it ends; one without a deadline must be woken for it.
+  int stops = bound == Clock::kForever ? stop_wakeup_fd() : -1;
+  if (stops >= 0) fds[watched++] = stops;
   bool readable = clock_.wait(std::span<const int>(fds, watched), bound);
+  if (stops >= 0) take_stop_wakeups();
   check_interrupt();
   if (!readable) return;
 

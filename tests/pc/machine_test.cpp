@@ -1,7 +1,12 @@
 #include "pc/machine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
+
+#include "pc/interrupt.h"
 #include "pc/platform.h"
 
 namespace {
@@ -86,6 +91,51 @@ TEST_F(MachineTest, ReadingTheClockWaitsNoLongerThanToTheNextHundredth) {
   while (machine.read_clock().hundredths == 0) {
   }
   EXPECT_EQ(clock.now(), 1s + 10ms);
+}
+
+// A clock that notes the bound of every wait; the line brings a key at the second.
+class NotingClock final : public pc::Clock {
+ public:
+  explicit NotingClock(TestLine& line) : line_(line) {}
+  pc::Micros now() override { return inner_.now(); }
+  pc::TimeOfDay time_of_day() override { return inner_.time_of_day(); }
+  pc::Micros until_next_hundredth() override { return inner_.until_next_hundredth(); }
+  bool wait(std::span<const int> fds, pc::Micros bound) override {
+    bounds.push_back(bound);
+    if (bounds.size() == 2) line_.arriving = {0x1C, 0xF0, 0x1C};
+    return inner_.wait(fds, bound);
+  }
+
+  std::vector<pc::Micros> bounds;
+
+ private:
+  TestLine& line_;
+  pc::VirtualClock inner_{pc::TimeOfDay{12, 0, 0, 0}};
+};
+
+// Only a key, a byte on the line or a stop can end the wait for a key: it has no deadline, so a
+// program at its prompt never wakes for nothing.
+TEST(Machine, WaitingForAKeyHasNoDeadline) {
+  TestLine line;
+  NotingClock clock(line);
+  pc::CapturedConsole console;
+  pc::Machine machine{clock, line, console};
+  EXPECT_EQ(machine.getch(), 'a');
+  EXPECT_THAT(clock.bounds, testing::ElementsAre(pc::Clock::kForever, pc::Clock::kForever));
+}
+
+// So a stop must wake it: one asked for just before the wait still ends it at once.
+TEST(Machine, AStopAskedJustBeforeTheWaitForAKeyEndsIt) {
+  pc::SystemClock clock;
+  TestLine line;
+  pc::CapturedConsole console;
+  pc::Machine machine{clock, line, console};
+  pc::catch_interrupts(nullptr, "");
+  pc::request_stop(SIGTERM);
+  alarm(20);  // a wait that missed it would never end
+  EXPECT_THROW(machine.getch(), pc::Interrupted);
+  alarm(0);
+  pc::clear_stop_requests();
 }
 
 TEST(VirtualClock, TimeOfDayWrapsAtMidnight) {
