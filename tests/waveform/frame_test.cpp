@@ -13,11 +13,6 @@ using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::Field;
 
-auto is_frame(char direction, uint8_t byte, Nanos start, Faults faults = 0) {
-  return AllOf(Field(&Frame::direction, direction), Field(&Frame::byte, byte),
-               Field(&Frame::start, start), Field(&Frame::faults, faults));
-}
-
 Nanos after_all(const std::vector<Level>& levels) { return levels.back().at + 1s; }
 
 TEST(Frames, EveryByteBothWaysReadsBackWithItsStart) {

@@ -27,12 +27,6 @@ std::vector<Frame> frames_of(const std::string& vcd, const WireNames& names = {}
   return decoded(wires, reader.end() + 1s);
 }
 
-auto is_frame(char direction, uint8_t byte, Nanos start) {
-  return ::testing::AllOf(
-      ::testing::Field(&Frame::direction, direction), ::testing::Field(&Frame::byte, byte),
-      ::testing::Field(&Frame::start, start), ::testing::Field(&Frame::faults, 0));
-}
-
 TEST(VcdWriter, WhatItDrawsReadsBackFrameForFrame) {
   std::ostringstream out;
   VcdWriter writer(out);

@@ -1,6 +1,8 @@
 // Frames drawn on the two wires and read back, for the waveform tests.
 #pragma once
 
+#include <gmock/gmock.h>
+
 #include <vector>
 
 #include "waveform/decoder.h"
@@ -11,6 +13,13 @@ namespace wavetest {
 
 using namespace waveform;
 using namespace std::chrono_literals;
+
+// A frame with this direction, byte, start and faults.
+inline auto is_frame(char direction, uint8_t byte, Nanos start, Faults faults = 0) {
+  return ::testing::AllOf(
+      ::testing::Field(&Frame::direction, direction), ::testing::Field(&Frame::byte, byte),
+      ::testing::Field(&Frame::start, start), ::testing::Field(&Frame::faults, faults));
+}
 
 // The wires' levels through the frames, one change at a time.
 inline std::vector<Change> changes(const std::vector<Level>& levels) {
