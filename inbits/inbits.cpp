@@ -15,9 +15,6 @@ namespace {
 constexpr int failure_exit = 16;
 constexpr int16_t max_inputs = 4;
 constexpr int16_t highest_input = 63;
-// From 40 on the inputs are wired in swapped pairs: input 40 is reported at bit position 41,
-// 41 at 40, and so on up to 62 and 63.
-constexpr int16_t last_unswapped_input = 39;
 // Pause after a read that changed the code, while waiting for two reads to agree (-w).
 constexpr int16_t settle_pause = 25;
 
@@ -53,7 +50,7 @@ Verdict take_argument(const char* arg, int16_t& stable, int16_t& bitcount, int16
   if (input > highest_input) ++error;
   if (error) return Verdict::bad_input;
 
-  if (input > last_unswapped_input) input = static_cast<int16_t>(input % 2 ? input - 1 : input + 1);
+  input = input_position(input);
   // Every input named earlier moves up one bit of the code.
   for (int16_t& weight : weights) weight = static_cast<int16_t>(weight * 2);
   ++weights[input];

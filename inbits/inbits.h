@@ -24,5 +24,3 @@ int16_t get_static();
 // Adds to G_total the weights of the active (0) bits of one reply byte whose most significant bit
 // is bit position `number`.
 void eight_bit(int16_t bits, int16_t number);
-// Value of a hex digit character, 0 to 15, or -1.
-int16_t ascii2dec(char text);

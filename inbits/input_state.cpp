@@ -1,36 +1,13 @@
-// The QX's input state read: command 0xA4, answered with 'Z', one hex digit pair per eight inputs
-// (bit 7 of the first byte is bit position 0; a 0 bit is an active input) and 'Z' again.
+// The input state read, as weights of the active inputs added to the code.
 #include "inbits/inbits.h"
 #include "qxio/qxio.h"
 
 namespace {
 
-constexpr char input_state_command = static_cast<char>(0xA4);
-// Each reply character is waited for this long, in hundredths.
-constexpr int16_t time_limit = 50;
 constexpr int16_t inputs_per_byte = 8;
 constexpr int16_t weighted_positions = 64;
 
-// 'Z' or 'z' opens and closes the data.
-bool marker(char key) { return (key | 0x20) == 'z'; }
-
-// The next reply character. getkey's character is signed, and anything below 1 is a time-out,
-// counted as a failure of the read.
-bool next_char(char& key, int16_t& error) {
-  key = getkey(time_limit);
-  if (key >= 1) return true;
-  ++error;
-  return false;
-}
-
 }  // namespace
-
-int16_t ascii2dec(char text) {
-  if (text >= '0' && text <= '9') return static_cast<int16_t>(text - '0');
-  if (text >= 'A' && text <= 'F') return static_cast<int16_t>(text - 'A' + 10);
-  if (text >= 'a' && text <= 'f') return static_cast<int16_t>(text - 'a' + 10);
-  return -1;
-}
 
 void eight_bit(int16_t bits, int16_t number) {
   for (int16_t i = 0; i < inputs_per_byte; ++i) {
@@ -42,31 +19,10 @@ void eight_bit(int16_t bits, int16_t number) {
 }
 
 int16_t get_static() {
-  int16_t error = 0;
-  // A key typed before the command would be taken for part of the reply.
-  if (kbhit()) getch();
-  write_port(input_state_command);
-
-  char key;
-  while (next_char(key, error) && !marker(key)) {
-  }
-
-  // A garbled digit spoils the whole read, or a wrong ID would pass for a good one. The rest of
-  // the reply is still taken in, so that it does not stay in the keyboard buffer.
-  auto digit = [&error](char c) {
-    int16_t value = ascii2dec(c);
-    if (value < 0) ++error;
-    return value;
-  };
-  int16_t number = 0;
-  for (;;) {
-    if (!next_char(key, error) || marker(key)) break;
-    int16_t high = digit(key);
-    // An end marker after an odd digit: the half byte is dropped.
-    if (!next_char(key, error) || marker(key)) break;
-    int16_t low = digit(key);
-    if (!error) eight_bit(static_cast<int16_t>(16 * high + low), number);
-    number = static_cast<int16_t>(number + inputs_per_byte);
-  }
-  return error ? -1 : number;
+  input_state state;
+  int16_t number = read_input_state(state);
+  if (number < 0) return number;
+  for (int16_t i = 0; i < input_state_bytes && i * inputs_per_byte < number; ++i)
+    eight_bit(state.bytes[i], static_cast<int16_t>(i * inputs_per_byte));
+  return number;
 }

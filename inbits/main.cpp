@@ -4,8 +4,5 @@
 
 // Stopped, it still switches the QX's output to the computer on again.
 int main(int argc, char* argv[]) {
-  return pc::run_program(
-      argc, argv, inbits_about, inbits_main,
-      {[] { comout_enable(); },
-       "COM STAT (RAM 16) may still be 4, the QX sending no keys to the computer"});
+  return pc::run_program(argc, argv, inbits_about, inbits_main, comout_restore);
 }

@@ -8,14 +8,6 @@ char revision[8] = "V2.00";
 
 namespace {
 
-// RAM address 5, "PORT A": bit 2 LOAD, bit 3 AUX1 (driven low or high), bit 4 AUX2 (open drain:
-// pulled low or left floating). The level's bit 0 goes to AUX1 and its bit 1 to AUX2; LOAD is
-// always set and DATA, CLOCK and bits 5 to 7 are cleared.
-constexpr char port_a = 5;
-constexpr int16_t port_a_load = 0x04;
-constexpr int16_t level_shift = 3;
-constexpr int16_t highest_level = 3;
-
 constexpr int16_t syntax_error = 16;
 
 constexpr const char* usage_lines[] = {
@@ -36,7 +28,7 @@ int16_t level_argument(int argc, char* argv[]) {
   while (i < argc && argv[i][0] == '-') ++i;
   if (i == argc) return -1;
   int16_t cval = static_cast<int16_t>(argv[i][0] - '0');
-  return cval < 0 || cval > highest_level ? -1 : cval;
+  return cval < 0 || cval > highest_aux_level ? -1 : cval;
 }
 
 }  // namespace
@@ -63,6 +55,6 @@ int levelset_main(int argc, char* argv[]) {
   }
 
   if (quiet == 0) con_printf("\nSetting AUX output to %d", cval);
-  write_ram(port_a, static_cast<char>((cval << level_shift) | port_a_load));
+  set_aux_level(cval);
   return 0;
 }

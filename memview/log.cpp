@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "memview/register_map.h"
+#include "qxio/register_map.h"
 #include "pc/dos_path.h"
 #include "pc/format.h"
 

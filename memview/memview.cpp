@@ -3,7 +3,7 @@
 #include <string>
 
 #include "memview/log.h"
-#include "memview/register_map.h"
+#include "qxio/register_map.h"
 #include "pc/console.h"
 #include "qxio/qxio.h"
 

@@ -159,3 +159,8 @@ int16_t comout_enable() {
   }
   return done ? 0 : -1;
 }
+
+// Stopped while the output is off, a program switches it on again on its way out.
+const pc::Restore comout_restore = {
+    [] { comout_enable(); },
+    "COM STAT (RAM 16) may still be 4, the QX sending no keys to the computer"};

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "pc/platform.h"
+#include "pc/run.h"
 
 // A program may be stopped (Ctrl-C, a closed terminal) only between whole commands: the bytes
 // sent between these two go out together, each with its ACK wait, so the QX is never left with
@@ -81,3 +82,32 @@ int16_t getEEPROM();
 int16_t getQXrevision();
 int16_t comout_disable();
 int16_t comout_enable();
+// What a program that switched the output off puts back when it is stopped (see pc/run.h).
+extern const pc::Restore comout_restore;
+
+// ---- Input state and AUX pins
+// ---------------------------------------------------------------------
+
+// Value of a hex digit character, 0 to 15, or -1.
+int16_t ascii2dec(char text);
+
+// The input state as the QX reports it: 8 inputs a data byte, bit 7 of the first byte bit
+// position 0; a 0 bit is an active input. A QX reports 40 or 64 positions.
+inline constexpr int16_t input_state_bytes = 8;
+struct input_state {
+  int16_t count = 0;  // bit positions reported
+  uint8_t bytes[input_state_bytes] = {};
+};
+// Sends the input state command and reads the reply. Returns the number of bit positions
+// reported (8 per data byte; only the first 64 are kept), or -1 when the read failed.
+int16_t read_input_state(input_state& state);
+// The bit position at which the QX reports input `input` (0 to 63).
+int16_t input_position(int16_t input);
+// True when the bit at `position` was reported and is active.
+bool position_active(const input_state& state, int16_t position);
+
+// The AUX pins as a level 0 to 3: bit 0 AUX1 (high), bit 1 AUX2 (left floating, HI-Z).
+inline constexpr int16_t highest_aux_level = 3;
+void set_aux_level(int16_t level);
+// Reads them back: the level, or the failure of the RAM read.
+int16_t read_aux_level(int16_t time_limit);

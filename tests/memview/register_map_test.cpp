@@ -1,5 +1,5 @@
 // The register map against the QX's register list in data/register_map.tsv.
-#include "memview/register_map.h"
+#include "qxio/register_map.h"
 
 #include <gtest/gtest.h>
 

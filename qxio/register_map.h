@@ -1,4 +1,4 @@
-// The QX's RAM as MEMVIEW knows it: for each address, the register's name and the texts of its
+// The QX's RAM as the programs know it: for each address, the register's name and the texts of its
 // eight bits.
 //
 // RAM[a][8] is the name of address a, RAM[a][g] the text of bit g (the bit of value 2 to the power

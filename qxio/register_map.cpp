@@ -1,4 +1,4 @@
-#include "memview/register_map.h"
+#include "qxio/register_map.h"
 
 #include <array>
 
