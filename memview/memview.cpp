@@ -3,22 +3,17 @@
 #include <string>
 
 #include "memview/log.h"
-#include "qxio/register_map.h"
 #include "pc/console.h"
 #include "qxio/qxio.h"
+#include "qxio/register_map.h"
 
 char revision[8] = "V1.22";
 
 namespace {
 
-// Addresses above this one are never read: the table names a few microcontroller registers up
-// there, but they are not part of the dump.
-constexpr int16_t last_address = 221;
 // Entries per screen column; the columns are this many characters apart.
 constexpr int16_t column_height = 20;
 constexpr int16_t column_width = 20;
-
-bool named(int16_t address) { return RAM[address][name_column][0] != '\0'; }
 
 // The report of one run: the block of every named register, then the empty line that separates
 // it from the next run's.

@@ -52,6 +52,8 @@ bool write_out(const std::string& text) {
 
 }  // namespace
 
+const char* environment_help() { return kEnvironment; }
+
 std::string help_text(const About& about) {
   std::string text = std::string("Usage: ") + about.name;
   if (*about.synopsis != '\0') text += std::string(" ") + about.synopsis;

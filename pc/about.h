@@ -24,6 +24,9 @@ struct About {
   int screen_rows = 0;
 };
 
+// The environment the programs read, as their --help lists it ("\nEnvironment:\n  QX_LINE ...").
+const char* environment_help();
+
 // The texts of --help and --version.
 std::string help_text(const About& about);
 std::string version_text(const About& about);

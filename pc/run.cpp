@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "pc/clock.h"
@@ -42,6 +43,27 @@ Ending run_stoppable(int argc, char* argv[], Program program, const Restore& res
   return ending;
 }
 
+int run_on(Clock& clock, Line& line, Console& console, bool user_keys, int argc, char* argv[],
+           Program program, const Restore& restore) {
+  // Written from the signal handler when the user ends the restore at once: made ready here.
+  static const std::string at_once =
+      restore.may_be_left == nullptr
+          ? ""
+          : std::string("\n") + program_invocation_short_name + ": " + left_note(restore) + "\n";
+  catch_interrupts(UserKeys::restore_terminal, at_once.c_str());
+  Ending ending;
+  {
+    // Puts the terminal back as it was when it goes.
+    std::unique_ptr<UserKeys> keys = user_keys ? std::make_unique<UserKeys>(STDIN_FILENO) : nullptr;
+    Machine machine(clock, line, console, keys.get());
+    install(&machine);
+    ending = run_stoppable(argc, argv, program, restore);
+    install(nullptr);
+  }
+  if (ending.signal_number != 0) die_of(ending.signal_number);
+  return ending.status;
+}
+
 int run_program(int argc, char* argv[], const About& about, Program program,
                 const Restore& restore) {
   if (auto answered = answer_about(argc, argv, about)) return *answered;
@@ -53,22 +75,7 @@ int run_program(int argc, char* argv[], const About& about, Program program,
   // EX_UNAVAILABLE: nothing has been sent, the terminal not touched.
   if (!line) return 69;
   console.warn_if_smaller(about.screen_columns, about.screen_rows);
-  // Written from the signal handler when the user ends the restore at once: made ready here.
-  static const std::string at_once =
-      restore.may_be_left == nullptr
-          ? ""
-          : std::string("\n") + program_invocation_short_name + ": " + left_note(restore) + "\n";
-  catch_interrupts(UserKeys::restore_terminal, at_once.c_str());
-  Ending ending;
-  {
-    UserKeys keys(STDIN_FILENO);  // puts the terminal back as it was when it goes
-    Machine machine(clock, *line, console, &keys);
-    install(&machine);
-    ending = run_stoppable(argc, argv, program, restore);
-    install(nullptr);
-  }
-  if (ending.signal_number != 0) die_of(ending.signal_number);
-  return ending.status;
+  return run_on(clock, *line, console, true, argc, argv, program, restore);
 }
 
 }  // namespace pc

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "pc/about.h"
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/line.h"
 
 namespace pc {
 
@@ -25,6 +28,12 @@ struct Ending {
 // run ends by the signal; a restore cut short by a second Ctrl-C first says on standard error what
 // the QX may be left in.
 Ending run_stoppable(int argc, char* argv[], Program program, const Restore& restore);
+
+// Runs `program` on a machine over `line` with `console` for its screen, the user's keys taken
+// from standard input when `user_keys` (its terminal in raw mode until the end), and the stops
+// caught as run_stoppable takes them. A stopped run ends the process by its signal.
+int run_on(Clock& clock, Line& line, Console& console, bool user_keys, int argc, char* argv[],
+           Program program, const Restore& restore);
 
 // The whole run on this machine. --help, -h and --version are answered without touching the line,
 // and a usage error (see About) runs with nothing on the line; a line that cannot be had ends the

@@ -45,6 +45,11 @@ const Key* key_by_name(std::string_view name) {
 
 const Key* key_by_set2(uint8_t code, bool extended) { return key_of(&Key::set2, code, extended); }
 
+const Key* key_by_eeprom_code(uint8_t code) {
+  const bool extended = (code & 0x80) != 0;
+  return key_by_set2(static_cast<uint8_t>(code & 0x7F), extended);
+}
+
 const Key* key_by_set1(uint8_t code, bool extended) { return key_of(&Key::set1, code, extended); }
 
 std::optional<Stroke> stroke_for_char(char c) {

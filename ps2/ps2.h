@@ -69,6 +69,9 @@ std::span<const Key> keys();
 const Key* key_by_name(std::string_view name);
 const Key* key_by_set2(uint8_t code, bool extended);
 const Key* key_by_set1(uint8_t code, bool extended);
+// The key of a code as the QX keeps it in its EEPROM: the set-2 code, bit 7 set for a key sent
+// after an E0 prefix.
+const Key* key_by_eeprom_code(uint8_t code);
 
 // The key that types `c` on a US layout and whether Shift must be held. Covers the printable ASCII
 // characters 0x20 to 0x7E, '\n' and '\r' (Enter), '\t', '\b' (Backspace) and 0x1B (Esc).

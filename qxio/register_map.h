@@ -17,6 +17,15 @@ extern const char* RAM[256][9];
 // Fills RAM: the named registers with their texts, every other cell with an empty text.
 void set_names();
 
+// Addresses above this one are never read: the table names a few microcontroller registers up
+// there, but they are not part of the dump.
+inline constexpr int16_t last_address = 221;
+
+// True when the table names the register at `address` (0 to 255).
+inline bool named(int16_t address) { return RAM[address][name_column][0] != '\0'; }
+
 // The error-flag registers, cleared once they have been read.
 inline constexpr int16_t FREAK_L = 12;
 inline constexpr int16_t FREAK_H = 13;
+// The output control: 0 is normal operation.
+inline constexpr int16_t COM_STAT = 16;

@@ -1,0 +1,46 @@
+// qxctl aux [LEVEL]: the AUX pins, shown from PORT A or set as LEVELSET sets them.
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "qxctl/qxctl.h"
+#include "qxio/qxio.h"
+
+namespace qxctl {
+
+namespace {
+
+void options(CLI::App& app, Invocation& invocation) {
+  app.add_option("LEVEL", invocation.words,
+                 "0 AUX1 low, AUX2 low; 1 AUX1 high; 2 AUX2 HI-Z; 3 both")
+      ->expected(0, 1);
+  add_json(app, invocation);
+}
+
+std::string check(Invocation& invocation) {
+  return read_numbers(invocation, 0, highest_aux_level, "AUX level");
+}
+
+int run(const Invocation& invocation, Context& context) {
+  if (!invocation.numbers.empty()) {
+    set_aux_level(static_cast<int16_t>(invocation.numbers.front()));
+    return kDone;
+  }
+  const int16_t level = read_aux_level(kReplyLimit);
+  if (level < 0) return fail(context, "the QX did not answer the read of PORT A (RAM 5)");
+  const char* aux1 = level & 1 ? "high" : "low";
+  const char* aux2 = level & 2 ? "HI-Z" : "low";
+  if (invocation.json) {
+    print_json(context, {{"level", level}, {"AUX1", aux1}, {"AUX2", aux2}});
+  } else {
+    print(context,
+          "level  " + std::to_string(level) + "\nAUX1   " + aux1 + "\nAUX2   " + aux2 + "\n");
+  }
+  return kDone;
+}
+
+}  // namespace
+
+const Subcommand aux_command{"aux", "show the AUX pins, or set them to a level 0 to 3", options,
+                             check, run};
+
+}  // namespace qxctl

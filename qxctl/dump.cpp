@@ -1,0 +1,63 @@
+// qxctl dump: every named register with its value and the names of its bits that are set, from the
+// register map MEMVIEW uses. The error flags are cleared only when asked, once the dump is out.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+#include "qxctl/qxctl.h"
+#include "qxio/qxio.h"
+#include "qxio/register_map.h"
+
+namespace qxctl {
+
+namespace {
+
+void options(CLI::App& app, Invocation& invocation) {
+  add_json(app, invocation);
+  app.add_flag("--clear-flags", invocation.clear,
+               "clear FREAK_L and FREAK_H once the dump has been written out");
+}
+
+std::string check(Invocation&) { return ""; }
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string text;
+  for (const std::string& part : texts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+int run(const Invocation& invocation, Context& context) {
+  std::size_t width = 0;
+  for (int address = 0; address <= last_address; ++address)
+    width = std::max(width, register_name(address).size());
+
+  nlohmann::json registers = nlohmann::json::array();
+  std::string text;
+  for (int address = 0; address <= last_address; ++address) {
+    if (!named(static_cast<int16_t>(address))) continue;
+    int value = 0;
+    // A dump with a gap would pass for a whole one: nothing is printed then.
+    if (!read_register(context, address, value)) return kFailed;
+    const std::vector<std::string> bits = set_bits(address, value);
+    registers.push_back(
+        {{"address", address}, {"name", register_name(address)}, {"value", value}, {"bits", bits}});
+    char line[96];
+    std::snprintf(line, sizeof line, "%3d  %-*s  %3d  %s", address, static_cast<int>(width),
+                  register_name(address).c_str(), value, hex(value).c_str());
+    text += line + (bits.empty() ? "" : "  " + joined(bits)) + "\n";
+  }
+  if (invocation.json) {
+    print_json(context, registers);
+  } else {
+    print(context, text);
+  }
+  if (invocation.clear) clear_flags();
+  return kDone;
+}
+
+}  // namespace
+
+const Subcommand dump_command{"dump", "show every named register and the bits set in it", options,
+                              check, run};
+
+}  // namespace qxctl

@@ -1,0 +1,46 @@
+// qxctl flags: the error flags FREAK_L and FREAK_H, decoded; --clear clears them once shown.
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "qxctl/qxctl.h"
+#include "qxio/qxio.h"
+#include "qxio/register_map.h"
+
+namespace qxctl {
+
+namespace {
+
+void options(CLI::App& app, Invocation& invocation) {
+  add_json(app, invocation);
+  app.add_flag("--clear", invocation.clear, "clear both once they have been written out");
+}
+
+std::string check(Invocation&) { return ""; }
+
+int run(const Invocation& invocation, Context& context) {
+  nlohmann::json document = nlohmann::json::object();
+  std::string text;
+  for (int address : {FREAK_L, FREAK_H}) {
+    int value = 0;
+    if (!read_register(context, address, value)) return kFailed;
+    const std::vector<std::string> flags = set_bits(address, value);
+    const std::string name = register_name(address);
+    document[name] = {{"address", address}, {"value", value}, {"flags", flags}};
+    text += name + "  " + hex(value) + "\n";
+    for (const std::string& flag : flags) text += "  " + flag + "\n";
+  }
+  if (invocation.json) {
+    print_json(context, document);
+  } else {
+    print(context, text);
+  }
+  if (invocation.clear) clear_flags();
+  return kDone;
+}
+
+}  // namespace
+
+const Subcommand flags_command{"flags", "show the error flags (FREAK_L, FREAK_H), decoded", options,
+                               check, run};
+
+}  // namespace qxctl

@@ -1,0 +1,75 @@
+// qxctl get ADDR...: RAM 0 to 255 through the RAM read, with its retries.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+#include "qxctl/qxctl.h"
+#include "qxio/register_map.h"
+
+namespace qxctl {
+
+namespace {
+
+constexpr int kHighRam = 256;
+constexpr int kLastWritable = 511;
+
+void options(CLI::App& app, Invocation& invocation) {
+  app.add_option("ADDR", invocation.words, "RAM addresses, 0 to 255")->required();
+  add_json(app, invocation);
+  add_numeric(app, invocation);
+}
+
+std::string check(Invocation& invocation) {
+  if (std::string problem = read_numbers(invocation, 0, kLastWritable, "address"); !problem.empty())
+    return problem;
+  for (int address : invocation.numbers)
+    if (address >= kHighRam)
+      return "RAM " + std::to_string(address) +
+             ": the QX's RAM 256 to 511 can be written but not read";
+  return "";
+}
+
+// The width of the longest name, so that the values stand in one column.
+int name_width() {
+  std::size_t width = 0;
+  for (int address = 0; address < kHighRam; ++address)
+    width = std::max(width, register_name(address).size());
+  return static_cast<int>(width);
+}
+
+int run(const Invocation& invocation, Context& context) {
+  nlohmann::json registers = nlohmann::json::array();
+  std::string text;
+  int code = kDone;
+  for (int address : invocation.numbers) {
+    int value = 0;
+    if (!read_register(context, address, value)) {
+      code = kFailed;
+      break;
+    }
+    const std::string name = register_name(address);
+    registers.push_back({{"address", address},
+                         {"name", name.empty() ? nlohmann::json() : nlohmann::json(name)},
+                         {"value", value}});
+    if (invocation.numeric) {
+      text += std::to_string(value) + "\n";
+    } else {
+      char line[96];
+      std::snprintf(line, sizeof line, "%3d  %-*s  %3d  %s\n", address, name_width(), name.c_str(),
+                    value, hex(value).c_str());
+      text += line;
+    }
+  }
+  if (invocation.json) {
+    print_json(context, registers);
+  } else {
+    print(context, text);
+  }
+  return code;
+}
+
+}  // namespace
+
+const Subcommand get_command{"get", "read RAM registers (0 to 255)", options, check, run};
+
+}  // namespace qxctl

@@ -1,0 +1,40 @@
+// qxctl info: model, firmware, revision text and number of inputs, from the revision read.
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "qxctl/qxctl.h"
+#include "qxio/qxio.h"
+
+namespace qxctl {
+
+namespace {
+
+void options(CLI::App& app, Invocation& invocation) { add_json(app, invocation); }
+
+std::string check(Invocation&) { return ""; }
+
+int run(const Invocation& invocation, Context& context) {
+  if (getQXrevision() != 0) return fail(context, "the QX did not answer the revision read");
+  const std::string revision = QXrevision;
+  const std::string model = revision.substr(0, 2);
+  const std::string firmware = revision.substr(3, 4);
+  // Models 44 and 60 do not say how many inputs they have.
+  const bool known = num_of_inputs != 0;
+  if (invocation.json) {
+    print_json(context, {{"model", std::stoi(model)},
+                         {"firmware", firmware},
+                         {"revision", revision},
+                         {"inputs", known ? nlohmann::json(num_of_inputs) : nlohmann::json()}});
+    return kDone;
+  }
+  print(context, "model     " + model + "\nfirmware  " + firmware + "\nrevision  " + revision +
+                     "\ninputs    " + (known ? std::to_string(num_of_inputs) : "unknown") + "\n");
+  return kDone;
+}
+
+}  // namespace
+
+const Subcommand info_command{"info", "show the QX's model, firmware, revision and inputs", options,
+                              check, run};
+
+}  // namespace qxctl

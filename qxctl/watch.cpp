@@ -1,0 +1,118 @@
+// qxctl watch [N...]: the inputs polled every --interval, one line for each change, with the time
+// it was seen. The QX's output to the computer stays off while it watches and is put back however
+// the watch ends.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "pc/machine.h"
+#include "qxctl/qxctl.h"
+#include "qxio/qxio.h"
+
+namespace qxctl {
+
+namespace {
+
+constexpr int32_t kOneDay = 8640000;  // hundredths
+
+void options(CLI::App& app, Invocation& invocation) {
+  app.add_option("N", invocation.words, "inputs, 0 to 63 (all the QX has when none)");
+  app.add_option("--interval", invocation.interval_ms, "poll every MS milliseconds (100)")
+      ->type_name("MS");
+  app.add_option("-n,--count", invocation.count, "end after COUNT changes")->type_name("COUNT");
+  app.add_option("--idle-timeout", invocation.idle_timeout, "end after SECONDS without a change")
+      ->type_name("SECONDS");
+  auto* utc = app.add_flag("--utc", invocation.utc, "timestamps in UTC");
+  app.add_flag("--monotonic", invocation.monotonic, "timestamps in seconds of the monotonic clock")
+      ->excludes(utc);
+  add_json(app, invocation);
+}
+
+std::string check(Invocation& invocation) {
+  return read_numbers(invocation, 0, kLastInput, "input");
+}
+
+// Local ISO 8601 with milliseconds and the offset, or UTC with Z.
+std::string wall_time(std::chrono::system_clock::time_point when, bool utc) {
+  const auto since = when.time_since_epoch();
+  const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  const long millis = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000);
+  std::tm parts{};
+  if (utc) {
+    gmtime_r(&seconds, &parts);
+  } else {
+    localtime_r(&seconds, &parts);
+  }
+  char text[64];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+  n += static_cast<std::size_t>(std::snprintf(text + n, sizeof text - n, ".%03ld", millis));
+  if (utc) return std::string(text, n) + "Z";
+  char zone[8];
+  std::strftime(zone, sizeof zone, "%z", &parts);  // +0100
+  return std::string(text, n) + std::string(zone, 3) + ":" + std::string(zone + 3);
+}
+
+struct Change {
+  nlohmann::json time;
+  std::string shown_time;
+};
+
+Change stamp(const Invocation& invocation, Context& context) {
+  if (invocation.monotonic) {
+    const double seconds = std::chrono::duration<double>(context.monotonic_clock()).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", seconds);
+    return {seconds, text};
+  }
+  const std::string text = wall_time(context.wall_clock(), invocation.utc);
+  return {text, text};
+}
+
+// Hundredths since `start` on the PC clock, across midnight.
+int32_t since(int32_t start) { return ((get_time() - start) % kOneDay + kOneDay) % kOneDay; }
+
+int watch(const Invocation& invocation, Context& context) {
+  int32_t poll_start = get_time();
+  Inputs last;
+  if (!read_inputs(invocation, context, last)) return kFailed;
+  long changes = 0;
+  int32_t quiet_since = get_time();
+  for (;;) {
+    if (invocation.idle_limit > 0 && since(quiet_since) >= invocation.idle_limit) return kDone;
+    // Asleep until the next poll, or until the line brings something: no wake-up in between.
+    for (int32_t left; (left = invocation.interval_hundredths - since(poll_start)) > 0;)
+      pc::machine().pump(pc::Micros{left * 10000});
+    poll_start = get_time();
+    Inputs now;
+    if (!read_inputs(invocation, context, now)) return kFailed;
+    for (std::size_t i = 0; i < now.numbers.size(); ++i) {
+      if (now.active[i] == last.active[i]) continue;
+      const Change change = stamp(invocation, context);
+      const int number = now.numbers[i];
+      if (invocation.json) {
+        print_json(context, {{"time", change.time}, {"input", number}, {"active", now.active[i]}});
+      } else {
+        print(context, change.shown_time + "  " + std::to_string(number) +
+                           (now.active[i] ? " on\n" : " off\n"));
+      }
+      quiet_since = get_time();
+      if (++changes == invocation.changes) return kDone;
+    }
+    last = now;
+  }
+}
+
+int run(const Invocation& invocation, Context& context) {
+  if (!output_off(context)) return kFailed;
+  const int code = watch(invocation, context);
+  return output_on(context) ? code : kFailed;
+}
+
+}  // namespace
+
+const Subcommand watch_command{
+    "watch", "show each change of the inputs as it comes", options, check, run, &comout_restore};
+
+}  // namespace qxctl
