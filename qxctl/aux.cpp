@@ -29,12 +29,8 @@ int run(const Invocation& invocation, Context& context) {
   if (level < 0) return fail(context, "the QX did not answer the read of PORT A (RAM 5)");
   const char* aux1 = level & 1 ? "high" : "low";
   const char* aux2 = level & 2 ? "HI-Z" : "low";
-  if (invocation.json) {
-    print_json(context, {{"level", level}, {"AUX1", aux1}, {"AUX2", aux2}});
-  } else {
-    print(context,
-          "level  " + std::to_string(level) + "\nAUX1   " + aux1 + "\nAUX2   " + aux2 + "\n");
-  }
+  show(invocation, context, {{"level", level}, {"AUX1", aux1}, {"AUX2", aux2}},
+       "level  " + std::to_string(level) + "\nAUX1   " + aux1 + "\nAUX2   " + aux2 + "\n");
   return kDone;
 }
 

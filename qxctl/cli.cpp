@@ -78,7 +78,7 @@ Parsed parse(int argc, char* argv[], Context& context) {
   CLI::App app{kDescription, "qxctl"};
   app.footer(footer());
   app.set_version_flag("-V,--version", version());
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
   app.fallthrough();
   app.add_option("-l,--line", invocation.line,
                  "the line to the QX: a qxsim socket, a /dev/serio_rawN node or none "
@@ -122,13 +122,20 @@ Parsed parse(int argc, char* argv[], Context& context) {
           fail(context, "no subcommand '" + help_topic + "' (qxctl --help lists all)", kUsage);
       return parsed;
     }
-    print(context, topic == &app ? app.help() : topic->help("qxctl"));
+    // app.help() would show the help of the subcommand given: help's own.
+    print(context, topic == &app
+                       ? app.get_formatter()->make_help(&app, "qxctl", CLI::AppFormatMode::Normal)
+                       : topic->help("qxctl"));
     parsed.answered = kDone;
     return parsed;
   }
 
   for (const Subcommand* command : kSubcommands)
     if (app.get_subcommand(command->name)->parsed()) invocation.command = command;
+  if (invocation.command == nullptr) {
+    parsed.answered = fail(context, "a subcommand is required (qxctl --help lists all)", kUsage);
+    return parsed;
+  }
   std::string problem = check_common(invocation);
   if (problem.empty()) problem = invocation.command->check(invocation);
   if (!problem.empty()) parsed.answered = fail(context, problem, kUsage);

@@ -51,6 +51,15 @@ void print_json(Context& context, const nlohmann::json& document) {
   context.out.write(document.dump() + "\n");
 }
 
+void show(const Invocation& invocation, Context& context, const nlohmann::json& document,
+          const std::string& text) {
+  if (invocation.json) {
+    print_json(context, document);
+  } else {
+    print(context, text);
+  }
+}
+
 int fail(Context& context, const std::string& message, int code) {
   context.err.write("qxctl: " + message + "\n");
   return code;

@@ -46,11 +46,7 @@ int run(const Invocation& invocation, Context& context) {
                   register_name(address).c_str(), value, hex(value).c_str());
     text += line + (bits.empty() ? "" : "  " + joined(bits)) + "\n";
   }
-  if (invocation.json) {
-    print_json(context, registers);
-  } else {
-    print(context, text);
-  }
+  show(invocation, context, registers, text);
   if (invocation.clear) clear_flags();
   return kDone;
 }

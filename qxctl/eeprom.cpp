@@ -25,15 +25,11 @@ int run(const Invocation& invocation, Context& context) {
     const std::string name = key ? std::string(key->name) : "";
     codes.push_back(
         {{"input", input}, {"code", code}, {"key", key ? nlohmann::json(name) : nlohmann::json()}});
-    char line[48];
-    std::snprintf(line, sizeof line, "%2d  %s  %s\n", input, hex(code).c_str(), name.c_str());
-    text += line;
+    char line[16];
+    std::snprintf(line, sizeof line, "%2d  %s", input, hex(code).c_str());
+    text += line + (key ? "  " + name : "") + "\n";
   }
-  if (invocation.json) {
-    print_json(context, codes);
-  } else {
-    print(context, text);
-  }
+  show(invocation, context, codes, text);
   return kDone;
 }
 

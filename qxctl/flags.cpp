@@ -29,11 +29,7 @@ int run(const Invocation& invocation, Context& context) {
     text += name + "  " + hex(value) + "\n";
     for (const std::string& flag : flags) text += "  " + flag + "\n";
   }
-  if (invocation.json) {
-    print_json(context, document);
-  } else {
-    print(context, text);
-  }
+  show(invocation, context, document, text);
   if (invocation.clear) clear_flags();
   return kDone;
 }

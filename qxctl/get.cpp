@@ -60,11 +60,7 @@ int run(const Invocation& invocation, Context& context) {
       text += line;
     }
   }
-  if (invocation.json) {
-    print_json(context, registers);
-  } else {
-    print(context, text);
-  }
+  show(invocation, context, registers, text);
   return code;
 }
 

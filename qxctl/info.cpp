@@ -20,15 +20,13 @@ int run(const Invocation& invocation, Context& context) {
   const std::string firmware = revision.substr(3, 4);
   // Models 44 and 60 do not say how many inputs they have.
   const bool known = num_of_inputs != 0;
-  if (invocation.json) {
-    print_json(context, {{"model", std::stoi(model)},
-                         {"firmware", firmware},
-                         {"revision", revision},
-                         {"inputs", known ? nlohmann::json(num_of_inputs) : nlohmann::json()}});
-    return kDone;
-  }
-  print(context, "model     " + model + "\nfirmware  " + firmware + "\nrevision  " + revision +
-                     "\ninputs    " + (known ? std::to_string(num_of_inputs) : "unknown") + "\n");
+  show(invocation, context,
+       {{"model", std::stoi(model)},
+        {"firmware", firmware},
+        {"revision", revision},
+        {"inputs", known ? nlohmann::json(num_of_inputs) : nlohmann::json()}},
+       "model     " + model + "\nfirmware  " + firmware + "\nrevision  " + revision +
+           "\ninputs    " + (known ? std::to_string(num_of_inputs) : "unknown") + "\n");
   return kDone;
 }
 

@@ -43,13 +43,9 @@ int run(const Invocation& invocation, Context& context) {
       text += std::to_string(number) + (on ? " on\n" : " off\n");
     }
   }
-  if (invocation.json) {
-    nlohmann::json document = {{"count", inputs.count}, {"active", active}};
-    if (named) document["inputs"] = states;
-    print_json(context, document);
-  } else {
-    print(context, text);
-  }
+  nlohmann::json document = {{"count", inputs.count}, {"active", active}};
+  if (named) document["inputs"] = states;
+  show(invocation, context, document, text);
   return kDone;
 }
 

@@ -121,6 +121,9 @@ std::string read_numbers(Invocation& invocation, long low, long high, const char
 // Writes results.
 void print(Context& context, std::string_view text);
 void print_json(Context& context, const nlohmann::json& document);
+// The result as --json asks for it: the document, else the text.
+void show(const Invocation& invocation, Context& context, const nlohmann::json& document,
+          const std::string& text);
 // Tells an error ("qxctl: ...") and gives `code`.
 int fail(Context& context, const std::string& message, int code = kFailed);
 
