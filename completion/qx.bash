@@ -1,7 +1,7 @@
-# bash completion for the QX support programs and qxsim.
+# bash completion for the QX support programs, qxsim and qxctl.
 #
-# qxsim's commands, their options and the fault kinds are read from qxsim's own help, so they are
-# always those of the qxsim that is installed.
+# qxsim's and qxctl's commands, their options and the fault kinds are read from their own help, so
+# they are always those of the commands that are installed.
 
 _qx_program() {
   local cur=${COMP_WORDS[COMP_CWORD]}
@@ -15,11 +15,10 @@ _qx_program() {
   mapfile -t COMPREPLY < <(compgen -W "${words[*]}" -- "$cur")
 }
 
-# The words of qxsim's help that stand at the start of an indented line under HEADING.
-_qxsim_listed() {  # HEADING, then the arguments of qxsim
-  local heading=$1
-  shift
-  qxsim "$@" 2>/dev/null | awk -v heading="$heading" '
+# The words of a command's help that stand at the start of an indented line under HEADING.
+_qx_listed() {  # the command, HEADING, then the command's arguments
+  local heading=$2
+  "$1" "${@:3}" 2>/dev/null | awk -v heading="$heading" '
     $0 ~ "^" heading { listing = 1; next }
     listing && /^  [^ ]/ { print $1; next }
     listing && !/^ / { listing = 0 }'
@@ -37,7 +36,7 @@ _qxsim() {
   # end it, so after any other word that begins with '-' it accepts nothing.
   local command=${COMP_WORDS[1]}
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "$(_qxsim_listed Subcommands: --help) --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$(_qx_listed qxsim Subcommands: --help) --help --version" -- "$cur")
     return
   fi
   COMPREPLY=()
@@ -61,13 +60,13 @@ _qxsim() {
   [[ $valued == *" $prev "* ]] && position=value
   local words
   if [[ $command == help ]]; then
-    ((position == 0)) && words=$(_qxsim_listed Subcommands: --help)
+    ((position == 0)) && words=$(_qx_listed qxsim Subcommands: --help)
   elif [[ $cur == -* && $position != value ]]; then
     words=$(qxsim "$command" --help 2>/dev/null | grep -oE '^  (-[a-z],)?--[a-z-]+' | sed 's/.*,//')
   else
     case $command:$position:$prev in
       input:1:*) words="on off" ;;
-      fault:0:*) words=$(_qxsim_listed "Kinds of fault:" fault --help) ;;
+      fault:0:*) words=$(_qx_listed qxsim "Kinds of fault:" fault --help) ;;
       fault:1:*) words="on off" ;;
       *:value:--model) words="40 64" ;;
       *:value:--hex-case) words="lower upper" ;;
@@ -78,3 +77,40 @@ _qxsim() {
 
 complete -F _qx_program mempoke memview codeshow inbits levelset linktest
 complete -F _qxsim qxsim
+
+_qxctl() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  # The subcommand: the first word that is neither an option nor an option's value.
+  local command="" i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      -l | --line | --ack-ms | --interval | -n | --count | --idle-timeout) ((i++)) ;;
+      -*) ;;
+      *)
+        command=${COMP_WORDS[i]}
+        break
+        ;;
+    esac
+  done
+  COMPREPLY=()
+  case $prev in
+    -l | --line)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      return
+      ;;
+    --ack-ms | --interval | -n | --count | --idle-timeout) return ;;
+  esac
+  local words options='^  (-[a-zA-Z],)?--[a-z-]+'
+  if [[ $cur == -* ]]; then
+    # The subcommand's own options and those of qxctl, which go anywhere.
+    words=$({ qxctl --help; [[ -n $command ]] && qxctl "$command" --help; } 2>/dev/null |
+      grep -oE "$options" | sed 's/.*,//; s/^ *//' | LC_ALL=C sort -u)
+  elif [[ -z $command || ($command == help && $i == $((COMP_CWORD - 1))) ]]; then
+    words=$(_qx_listed qxctl Subcommands: --help)
+  elif [[ $command == aux ]]; then
+    words="0 1 2 3"
+  fi
+  mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
+}
+complete -F _qxctl qxctl
