@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ struct Outcome {
   std::string out;
   std::string err;
 };
+
+// The registers and the command byte the tests look for.
+inline constexpr int kPortA = 5;
+inline constexpr int kFreakL = 12;
+inline constexpr int kFreakH = 13;
+inline constexpr int kComStat = 16;
+inline constexpr uint8_t kInputState = 0xA4;
 
 // The wall clock of a run: this moment plus the bench's virtual time.
 inline const std::chrono::system_clock::time_point kStartOfRun{std::chrono::seconds{1767323045}};

@@ -18,10 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using qxctltest::run_qxctl;
-
-constexpr int kComStat = 16;
-constexpr uint8_t kInputState = 0xA4;
+using namespace qxctltest;
 
 long polls(const qxbench::Harness& bench) {
   return std::count(bench.sent().begin(), bench.sent().end(), kInputState);

@@ -12,9 +12,7 @@
 namespace {
 
 using nlohmann::json;
-using qxctltest::run_qxctl;
-
-constexpr int kPortA = 5;
+using namespace qxctltest;
 
 TEST(Aux, SetsEachLevelWithTheBytesLevelsetSends) {
   for (int level = 0; level <= 3; ++level) {

@@ -12,11 +12,7 @@
 namespace {
 
 using nlohmann::json;
-using qxctltest::run_qxctl;
-
-constexpr int kComStat = 16;
-constexpr int kFreakL = 12;
-constexpr int kFreakH = 13;
+using namespace qxctltest;
 
 // Nothing but RAM reads, each command and address.
 bool only_reads(const std::vector<uint8_t>& sent) {
