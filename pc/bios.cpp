@@ -110,7 +110,13 @@ void Bios::key_press(const ps2::Key& key) {
     ascii = shift ? key.shifted : key.plain;
   }
   // A full buffer drops the key, as the BIOS does (with a beep).
-  if (buffer_.size() < kBufferKeys) buffer_.push_back(Entry{static_cast<uint8_t>(ascii), key.set1});
+  store_keystroke(static_cast<uint8_t>(ascii), key.set1);
+}
+
+bool Bios::store_keystroke(uint8_t ascii, uint8_t scan) {
+  if (buffer_.size() >= kBufferKeys) return false;
+  buffer_.push_back(Entry{ascii, scan});
+  return true;
 }
 
 std::optional<uint8_t> Bios::take_char() {

@@ -37,6 +37,10 @@ class Bios {
   uint8_t& flags() { return flags_; }              // 0040:0097
 
   bool has_key() const { return !buffer_.empty() || pending_scan_.has_value(); }
+  // INT 16h function 05h: a keystroke put into the buffer as a resident program puts one, any
+  // character code included (128 and up, as Alt and the keypad give). False when the buffer is
+  // full.
+  bool store_keystroke(uint8_t ascii, uint8_t scan);
   // The next character, as getch gives it: an extended key gives 0 and, on the next call, its scan
   // code.
   std::optional<uint8_t> take_char();

@@ -95,5 +95,28 @@ TEST(DisplayUserKeys, KeysTypedByTheUserAreShownAsTheirCodes) {
   EXPECT_EQ(shown(bench), "12(12).1c(1c).f01c.f012.76(76).");
 }
 
+// The second character of a pair is taken as a signed character: one of 128 and up (as Alt and
+// the keypad type) is below 1, like a time-out, and ends the display with "Error"; 127 is still a
+// character, shown and found bad.
+TEST(DisplaySecondCharacter, OfCode128AndUpEndsTheDisplayWithError) {
+  struct Case {
+    uint8_t second;
+    std::string shown;
+  };
+  for (const Case& c : {Case{0x80, "e\nError"}, Case{0xE9, "e\nError"}, Case{0xFF, "e\nError"},
+                        Case{0x7F, "e\x7f(BAD).76(76)."}}) {
+    SCOPED_TRACE(c.second);
+    qxbench::Harness bench;
+    bench.at(first_key, [&bench] { bench.machine().bios().store_keystroke('e', 0x12); });
+    bench.at(first_key + 10ms,
+             [&bench, &c] { bench.machine().bios().store_keystroke(c.second, 0); });
+    press(bench, {{}, {esc_press}});
+    EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
+    EXPECT_EQ(shown(bench), c.shown);
+    EXPECT_TRUE(bench.output().ends_with("\nRestoring Normal operation\nComplete."));
+    EXPECT_EQ(bench.qx().peek(com_stat), 0);
+  }
+}
+
 }  // namespace
 }  // namespace codeshow_test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,22 @@ TEST(StartUp, BannerComesBeforeTheRevisionLinesAndTheModeIsSetFirst) {
   const Bytes sent = bench.sent();
   ASSERT_GE(sent.size(), mode_set.size());
   EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 4), mode_set);
+}
+
+// A key typed before the program started is thrown away before the mode is set: it is no digit of
+// a code.
+TEST(StartUp, AKeyWaitingBeforeTheModeIsSetIsThrownAway) {
+  qxbench::Harness bench;
+  bench.user_types("x");
+  while (!bench.machine().bios().has_key()) bench.machine().pump();
+  std::optional<bool> key_at_first_byte;
+  bench.on_sent([&](uint8_t) {
+    if (!key_at_first_byte) key_at_first_byte = bench.machine().bios().has_key();
+  });
+  press(bench, {{0x76}});
+  EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
+  EXPECT_EQ(key_at_first_byte, false);
+  EXPECT_EQ(shown(bench), "76(76).");
 }
 
 TEST(Restore, AfterEscClearsTheModeChecksItAndKeysPassThroughAgain) {

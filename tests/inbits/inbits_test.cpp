@@ -321,5 +321,34 @@ TEST_F(Stable, ChangingInputKeepsItReadingUntilItSettles) {
   EXPECT_EQ(bench.qx().peek(com_stat), 0);
 }
 
+// Before each input state command one waiting key is thrown away, one only. Keys put into the
+// buffer during the pause after the first read: one is thrown away and the second read agrees
+// with the first; of two 'z', the second is taken for the reply's start marker, so the QX's own
+// marker ends the reply before its first byte.
+TEST(WaitingKey, OneIsThrownAwayBeforeTheInputStateCommand) {
+  struct Case {
+    const char* keys;
+    int code;
+    std::string output;
+  };
+  for (const Case& c : {Case{"z", 1, ""}, Case{"zz", 16, "Initialization ERROR:0"}}) {
+    SCOPED_TRACE(c.keys);
+    qxbench::Harness bench;
+    ScriptedQx qx(bench);
+    qx.reply(input_state, five_active);
+    qx.on_command(input_state, [&bench, &c](int count) {
+      if (count != 1) return;
+      bench.at(bench.now() + 150ms, [&bench, &c] {
+        for (const char* key = c.keys; *key != '\0'; ++key)
+          bench.machine().bios().store_keystroke(static_cast<uint8_t>(*key), 0x2C);
+      });
+    });
+    EXPECT_EQ(run_inbits(bench, {"-w", "5"}), c.code);
+    EXPECT_EQ(bench.output(), c.output);
+    EXPECT_EQ(qx.times_of(input_state).size(), 2u);
+    EXPECT_EQ(bench.qx().peek(com_stat), 0);
+  }
+}
+
 }  // namespace
 }  // namespace inbits_test

@@ -43,6 +43,8 @@ void ScriptedQx::take(uint8_t byte) {
   }
   commands_.push_back(sent_.size() - 1);
   operands_due_ = operands_of(byte);
+  if (auto action = actions_.find(byte); action != actions_.end())
+    action->second(static_cast<int>(times_of(byte).size()));
   auto scripted = replies_.find(byte);
   if (scripted == replies_.end()) return;
   const Reply& reply = scripted->second;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ class ScriptedQx {
   void reply(uint8_t command, std::string text, Micros delay = 0us) {
     replies_[command] = {std::move(text), delay};
   }
+  // Runs `action` each time `command` goes out, with how many times it has so far.
+  void on_command(uint8_t command, std::function<void(int count)> action) {
+    actions_[command] = std::move(action);
+  }
   // The answer typed to every RAM read of `address`, in place of its value.
   void ram_reply(uint8_t address, std::string text) { ram_replies_[address] = std::move(text); }
 
@@ -51,6 +56,7 @@ class ScriptedQx {
   };
   std::map<uint8_t, Reply> replies_;
   std::map<uint8_t, std::string> ram_replies_;
+  std::map<uint8_t, std::function<void(int)>> actions_;
   std::vector<Sent> sent_;
   std::vector<size_t> commands_;  // where in sent_ each command byte is
   int operands_due_ = 0;          // bytes still to come of the RAM command in progress

@@ -209,6 +209,38 @@ TEST(LinktestFreshKeys, AKeyTypedBeforeAPromptDoesNotAnswerIt) {
   EXPECT_GE(bench.now(), seconds(3));
 }
 
+// With no keyboard to answer, each of the two bytes of the first command waits for its ACK no
+// longer than 6 hundredths on the clock of hundredths, that is more than 50 ms and at most 60 ms,
+// whatever the command line says: the next byte, then the first question, follow within that.
+TEST(LinktestAckWait, EachByteOfTheFirstCommandWaitsAtMostSixtyMilliseconds) {
+  const std::vector<std::string> command_lines[] = {
+      {"linktest"}, {"linktest", "-a0"}, {"linktest", "-a9", "-vv"}};
+  for (const auto& args : command_lines) {
+    SCOPED_TRACE(qxtest::words_name(args));
+    qxbench::Harness::Setup setup;
+    setup.qx_present = false;
+    qxbench::Harness bench(setup);
+    std::vector<milliseconds> sent_at;
+    const auto asked = [&bench] {
+      return bench.output().find("Press 'Y' if all the keyboard leds are on") != std::string::npos;
+    };
+    bench.at(seconds(1), [&] { bench.user_types("x"); });
+    bench.on_sent([&](uint8_t) {
+      sent_at.push_back(std::chrono::duration_cast<milliseconds>(bench.now()));
+      if (sent_at.size() != 2) return;
+      const auto second = bench.now();
+      bench.at(second + milliseconds(50), [&] { EXPECT_FALSE(asked()) << "at 50 ms"; });
+      bench.at(second + milliseconds(61), [&] { EXPECT_TRUE(asked()) << "at 61 ms"; });
+    });
+    bench.at(seconds(2), [&] { bench.user_types("n"); });
+    bench.at(seconds(3), [&] { bench.user_types("x"); });
+    EXPECT_EQ(bench.run(linktest_main, args), 0);
+    ASSERT_EQ(sent_at.size(), 2u);
+    EXPECT_GT(sent_at[1] - sent_at[0], milliseconds(50));
+    EXPECT_LE(sent_at[1] - sent_at[0], milliseconds(61));
+  }
+}
+
 // Stopped just as the Set LEDs command has gone out, LINKTEST still sends its LED byte (with its
 // ACK wait): the keyboard would take the next program's first byte for the LEDs.
 TEST(LinktestStopped, BetweenTheCommandAndItsLedByteSendsTheLedByteFirst) {

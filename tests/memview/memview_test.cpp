@@ -315,6 +315,19 @@ TEST_F(Memview, AKeyWaitingWhenItStartsIsThrownAwayBeforeTheFirstByte) {
   EXPECT_EQ(key_at_first_byte, false);
 }
 
+// A dump that starts just before midnight takes its usual time: each pause and time limit keeps
+// counting across it, and every value is read and logged.
+TEST_F(Memview, ADumpAcrossMidnightReadsAndLogsEveryValue) {
+  qxbench::Harness::Setup setup;
+  setup.start = {23, 59, 59, 0};
+  qxbench::Harness late(setup);
+  for (auto [address, value] : values) late.qx().poke(address, static_cast<uint8_t>(value), 0us);
+  late.at(key_delay, [&late] { late.user_types("x"); });
+  ASSERT_EQ(late.run(memview_main, {"memview"}), 0);
+  EXPECT_EQ(log(), read_file(MEMVIEW_TEST_DATA "/report.txt"));
+  EXPECT_LT(late.now(), key_delay + 1s);
+}
+
 // Drive C may be a folder that other users can write to: a QXlog.txt there that is a link another
 // user made is not followed, and the file it points to is left alone.
 TEST_F(Memview, ALinkPlantedByAnotherUserIsNotFollowed) {
