@@ -264,6 +264,34 @@ TEST(Simulator, NothingOnTheLineFailsAndWarns) {
   EXPECT_THAT(bench.output(), EndsWith("\nWarning - Comout may still be disabled!!!"));
 }
 
+// A reply typed by a person on the keyboard behind a QX that types nothing of its own, once INBITS
+// has asked for it. With the QX silent, switching its output off cannot be checked, so INBITS gives
+// up on that and leaves the output on: that lets the keys through. The QX is made well again once
+// the reply is typed, so switching the output on again is checked.
+TEST(Simulator, AReplyTypedOnTheKeyboardIsReadAsTheQxs) {
+  struct Case {
+    const char* typed;
+    const char* output;
+  };
+  // Six data bytes are no QX's reply; a character that is no hex digit fails the read.
+  for (const Case& c : {Case{"Zfffffffffffbz", "Initialization ERROR:48"},
+                        Case{"Zfbffgfffffz", "Initialization ERROR:-1"}}) {
+    qxbench::Harness bench;
+    bench.qx().set_silent(true);
+    bool typed = false;
+    bench.on_sent([&](uint8_t byte) {
+      if (byte != input_state || typed) return;
+      typed = true;
+      bench.user_types(c.typed);
+      bench.qx().set_silent(false);
+    });
+    EXPECT_EQ(run_inbits(bench, {"-qq", "5"}), 16) << c.typed;
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(bench.output(), c.output) << c.typed;
+    EXPECT_EQ(bench.qx().peek(com_stat), 0) << c.typed;
+  }
+}
+
 // ---- Reading until two reads agree -------------------------------------------------------------
 
 // Records when each input state command went out; the simulator answers it.
