@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "wire/limits.h"
+
 namespace wire {
 
 bool fill_address(const std::string& path, sockaddr_un& address, std::string& why) {
@@ -35,12 +37,13 @@ UniqueFd connect_socket(const std::string& path, int& error, std::string& why) {
   }
   // A listener whose queue is full (a simulator out of descriptors, say) would keep connect
   // waiting; the send time-out bounds that wait.
-  timeval limit{kConnectSeconds, 0};
-  setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  std::chrono::milliseconds wait = limit(kConnectLimit);
+  timeval bound{static_cast<time_t>(wait.count() / 1000),
+                static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+  setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
   if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     error = errno;
-    why = error == EAGAIN ? "it took no connection within " + std::to_string(kConnectSeconds) + " s"
-                          : std::strerror(error);
+    why = error == EAGAIN ? "it took no connection within " + in_words(wait) : std::strerror(error);
     return {};
   }
   timeval none{0, 0};

@@ -17,8 +17,7 @@ bool fill_address(const std::string& path, sockaddr_un& address, std::string& wh
 
 // A connected stream socket, or none with `error` set to errno (ENAMETOOLONG when the path does
 // not fit; ENOENT or ECONNREFUSED when nobody listens there; EAGAIN when the listener takes no
-// connection within kConnectSeconds) and `why` saying so in words.
-inline constexpr int kConnectSeconds = 5;
+// connection within kConnectLimit, wire/limits.h) and `why` saying so in words.
 UniqueFd connect_socket(const std::string& path, int& error, std::string& why);
 
 // Whoever is at the other end hears the user's keys or drives the user's line: only the user's

@@ -23,6 +23,7 @@
 #include "qxsim/daemon/listener.h"
 #include "qxsim/daemon/userio_port.h"
 #include "wire/contract.h"
+#include "wire/limits.h"
 #include "wire/paths.h"
 #include "wire/socket.h"
 #include "wire/unique_fd.h"
@@ -39,9 +40,8 @@ constexpr std::size_t kMaxRequest = 64 * 1024;
 constexpr std::size_t kMaxBacklog = 1024 * 1024;
 // A trace is written out in pieces of about this size as the reader takes them.
 constexpr std::size_t kTraceChunk = 64 * 1024;
-// Connections that hold no line: a client has this long to ask its one question, and this many
-// may wait at once; the oldest that has asked nothing yet makes room for a newcomer.
-constexpr Micros kRequestTime = std::chrono::seconds(10);
+// Connections that hold no line: a client has wire::kRequestLimit to ask its one question, and
+// this many may wait at once; the oldest that has asked nothing yet makes room for a newcomer.
 constexpr std::size_t kMaxWaiting = 64;
 // New connections taken in one pass, so that those already in get their turn.
 constexpr int kAcceptsPerPass = 16;
@@ -110,6 +110,7 @@ class Server {
   Micros lost_{0};
   Micros last_awake_{0};
   Micros listener_rests_until_{0};
+  std::chrono::milliseconds request_limit_ = wire::limit(wire::kRequestLimit);
   // Held open so that, out of descriptors, a connection can still be taken and told so.
   UniqueFd spare_{::open("/dev/null", O_RDONLY | O_CLOEXEC)};
   Clients clients_;
@@ -322,9 +323,8 @@ void Server::expire_waiting() {
   Micros at = steady();
   for (auto client = clients_.begin(); client != clients_.end();) {
     auto next = std::next(client);
-    if (client->kind == Kind::request && at - client->since > kRequestTime) {
-      refuse(client->fd.get(),
-             "no request came within " + std::to_string(kRequestTime.count() / 1'000'000) + " s");
+    if (client->kind == Kind::request && at - client->since > request_limit_) {
+      refuse(client->fd.get(), "no request came within " + wire::in_words(request_limit_));
       drop(client);
     }
     client = next;

@@ -8,6 +8,7 @@
 
 #include "qxsim/control/report.h"
 #include "wire/contract.h"
+#include "wire/limits.h"
 #include "wire/socket.h"
 
 namespace qxsim {
@@ -37,7 +38,9 @@ void print(const std::string& text, std::FILE* out) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
-std::string seconds(int ms) { return std::to_string(ms / 1000) + " s"; }
+// How long each read of an answer may wait (wire/limits.h), in milliseconds and in words.
+int answer_ms() { return static_cast<int>(wire::limit(wire::kAnswerLimit).count()); }
+std::string answer_limit() { return wire::in_words(wire::limit(wire::kAnswerLimit)); }
 
 // A streamed answer (a trace): its text, printed as it comes, until the simulator closes the
 // connection. While following, the wait for more has no limit.
@@ -46,11 +49,10 @@ int stream(int fd, std::string text, bool follow, const std::string& socket_path
     print(text, out);
     if (follow) std::fflush(out);
     text.clear();
-    Read read = read_some(fd, text, follow ? -1 : kAnswerMs);
+    Read read = read_some(fd, text, follow ? -1 : answer_ms());
     if (read == Read::closed) return 0;
     if (read == Read::failed)
-      return fail("the simulator on " + socket_path + " sent nothing more for " +
-                  seconds(kAnswerMs));
+      return fail("the simulator on " + socket_path + " sent nothing more for " + answer_limit());
   }
 }
 
@@ -74,12 +76,12 @@ std::optional<Exchange> exchange(const std::string& socket_path, const std::stri
   std::string& text = done.rest;
   if (wire::send_all(done.fd.get(), request)) {
     while (text.find('\n') == std::string::npos &&
-           read_some(done.fd.get(), text, kAnswerMs) == Read::more) {
+           read_some(done.fd.get(), text, answer_ms()) == Read::more) {
     }
   }
   std::size_t end = text.find('\n');
   if (end == std::string::npos) {
-    why = "the simulator on " + socket_path + " did not answer within " + seconds(kAnswerMs);
+    why = "the simulator on " + socket_path + " did not answer within " + answer_limit();
     return std::nullopt;
   }
   auto answer = wire::parse_answer(std::string_view(text).substr(0, end));
@@ -110,10 +112,10 @@ int run_remote(const std::string& socket_path, std::string_view command,
     return stream(done->fd.get(), std::move(done->rest), answer.follow, socket_path, out);
   // The simulator closes the connection after its answer (after it is gone, for stop).
   Read read = Read::more;
-  while (read == Read::more) read = read_some(done->fd.get(), done->rest, kAnswerMs);
+  while (read == Read::more) read = read_some(done->fd.get(), done->rest, answer_ms());
   if (read == Read::failed)
     return fail("the simulator on " + socket_path + " did not finish its answer within " +
-                seconds(kAnswerMs));
+                answer_limit());
   print(answer.output, out);
   return 0;
 }

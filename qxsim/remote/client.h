@@ -12,9 +12,6 @@
 
 namespace qxsim {
 
-// The simulator answers at once; this only keeps a hung or overrun one from hanging its caller.
-inline constexpr int kAnswerMs = 5000;
-
 // A request the simulator has answered: the answer's first line, and what came after it.
 struct Exchange {
   wire::UniqueFd fd;

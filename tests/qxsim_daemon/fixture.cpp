@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/wait_until.h"
 #include "wire/socket.h"
 
 extern char** environ;
@@ -134,6 +135,8 @@ bool Client::closed(std::string* seen) {
   return false;
 }
 
+bool Client::open_now() { return !readable(fd_.get(), 0); }
+
 void Daemon::SetUp() {
   char folder[] = "/tmp/qxsim-daemon-test-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
@@ -156,8 +159,7 @@ pid_t Daemon::serve(int nofile) {
     return spawn_program("/usr/bin/prlimit", args, nullptr);
   }();
   served_ = pid;
-  for (int attempt = 0; attempt < 200 && !std::filesystem::is_socket(socket_); ++attempt)
-    usleep(10'000);
+  qxtest::wait_until([&] { return std::filesystem::is_socket(socket_); });
   return pid;
 }
 

@@ -41,6 +41,8 @@ class Client {
   std::vector<uint8_t> bytes(std::size_t count, int wait_ms = 2000);
   // True when the simulator closes the connection in time; `seen` gets what came before.
   bool closed(std::string* seen = nullptr);
+  // True when nothing has come, not even its end: it is still open as things stand.
+  bool open_now();
 
  private:
   wire::UniqueFd fd_;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace qxsim_test {
 namespace {
@@ -74,20 +75,19 @@ TEST_F(Daemon, OneProgramHoldsTheLineAtATime) {
     EXPECT_EQ(holder.bytes(1), Bytes{0xFA});
   }
   // Once the holder has gone the line is free again.
-  bool free = false;
-  for (int attempt = 0; attempt < 100 && !free; ++attempt) {
+  EXPECT_TRUE(qxtest::wait_until([&] {
     Client next(socket_);
     next.send(kHello);
-    free = next.answer() == kLineHeld;
-    if (!free) usleep(10'000);
-  }
-  EXPECT_TRUE(free);
+    return next.answer() == kLineHeld;
+  }));
 }
 
 TEST_F(Daemon, WhatTheQxSendsWithNobodyOnTheLineIsLost) {
   ASSERT_TRUE(start());
   control("type", {"a"});
-  usleep(100'000);
+  EXPECT_TRUE(qxtest::wait_until([&] {
+    return control("trace").value("output", "").find("< 1C key A break") != std::string::npos;
+  }));
   Client line = line_client();
   EXPECT_TRUE(line.bytes(1, 200).empty());
   EXPECT_NE(control("trace").value("output", "").find("< 1C"), std::string::npos);

@@ -12,6 +12,8 @@
 
 #include "fixture.h"
 #include "tests/support/listening_socket.h"
+#include "tests/support/wait_until.h"
+#include "wire/limits.h"
 #include "wire/socket.h"
 
 namespace qxsim_test {
@@ -45,12 +47,11 @@ TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
     EXPECT_FALSE(flood.bytes(1).empty());
   }
   Client next(socket_);
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  EXPECT_TRUE(qxtest::wait_until([&] {
     next = Client(socket_);
     next.send(kHello);
-    if (next.answer() == kLineHeld) break;
-    usleep(10'000);
-  }
+    return next.answer() == kLineHeld;
+  }));
   next.frame('P', {0xAC});
   next.frame('P', {29});
   EXPECT_EQ(next.bytes(kRead29.size()), kRead29);
@@ -104,16 +105,22 @@ TEST_F(Daemon, ConnectionsThatAskNothingMakeRoomForNewOnes) {
   EXPECT_EQ(idle.front().answer(),
             refused("let go to make room for another connection: it asked nothing"));
   EXPECT_TRUE(idle.front().closed());
-  EXPECT_FALSE(idle.back().closed());  // the newest still wait
+  // The newest still wait: room is made only as newcomers arrive, and the answer above came after
+  // the last of them.
+  EXPECT_TRUE(idle.back().open_now());
 }
 
-TEST_F(Daemon, AConnectionThatAsksNothingIsLetGoAfterTenSeconds) {
-  ASSERT_TRUE(start());
+// The limit is the test's own; the standard one, 10 s, is wire's (tests/wire).
+TEST_F(Daemon, AConnectionThatAsksNothingIsLetGoAfterItsLimit) {
+  setenv(wire::kRequestLimit.variable, "300", 1);
+  bool started = start();
+  unsetenv(wire::kRequestLimit.variable);
+  ASSERT_TRUE(started);
+  auto connected = std::chrono::steady_clock::now();
   Client idle(socket_);
-  usleep(9'000'000);
   EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
-  usleep(1'500'000);
-  EXPECT_EQ(idle.answer(), refused("no request came within 10 s"));
+  EXPECT_EQ(idle.answer(), refused("no request came within 300 ms"));
+  EXPECT_GE(std::chrono::steady_clock::now() - connected, 300ms);
   EXPECT_TRUE(idle.closed());
 }
 
@@ -121,7 +128,8 @@ TEST_F(Daemon, AConnectionThatAsksNothingIsLetGoAfterTenSeconds) {
 TEST_F(Daemon, ACommandGivesUpOnASimulatorThatDoesNotAnswer) {
   wire::UniqueFd mute = qxtest::listening_socket(socket_, 4);
   ASSERT_TRUE(mute);
-  std::string command = std::string(QXSIM_PATH) + " status --socket " + socket_ + " 2>&1";
+  std::string command = std::string(wire::kAnswerLimit.variable) + "=50 " + QXSIM_PATH +
+                        " status --socket " + socket_ + " 2>&1";
   auto start = std::chrono::steady_clock::now();
   FILE* run = popen(command.c_str(), "r");
   ASSERT_NE(run, nullptr);
@@ -130,7 +138,7 @@ TEST_F(Daemon, ACommandGivesUpOnASimulatorThatDoesNotAnswer) {
   int status = pclose(run);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
   EXPECT_EQ(std::string(said, got),
-            "qxsim: the simulator on " + socket_ + " did not answer within 5 s\n");
+            "qxsim: the simulator on " + socket_ + " did not answer within 50 ms\n");
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 

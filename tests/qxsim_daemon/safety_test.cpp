@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace qxsim_test {
 namespace {
@@ -17,11 +18,7 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 
 bool wait_for_socket(const std::string& path) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    if (fs::is_socket(path)) return true;
-    usleep(10'000);
-  }
-  return false;
+  return qxtest::wait_until([&] { return fs::is_socket(path); });
 }
 
 TEST_F(Daemon, StopReturnsOnceTheSocketIsGone) {

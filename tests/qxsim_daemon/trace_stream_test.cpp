@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace qxsim_test {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(Trace, LastAndSinceResetCutIt) {
             (std::vector<std::string>{"> 02 low nibble 2: RAM 29 = 50", "< FA ACK"}));
   EXPECT_EQ(control("reset"), done());
   EXPECT_EQ(control("type", {"a"}), done());
-  usleep(100'000);
+  EXPECT_TRUE(qxtest::wait_until([&] { return trace({"--since-reset"}).size() >= 3; }));
   EXPECT_EQ(trace({"--since-reset"}),
             (std::vector<std::string>{"< 1C key A make (keyboard)", "< F0 break prefix (keyboard)",
                                       "< 1C key A break (keyboard)"}));
@@ -74,24 +75,31 @@ TEST_F(Trace, LastAndSinceResetCutIt) {
             (std::vector<std::string>{"< 1C key A break (keyboard)"}));
 }
 
+// The follower starts from the last line there is, so once that is shown it is following.
 TEST_F(Trace, FollowShowsTheTrafficAsItComes) {
   ASSERT_TRUE(start());
-  int output = -1;
-  pid_t follower =
-      spawn_program(QXSIM_PATH, {"trace", "--socket", socket_, "--follow", "--last", "0"}, &output);
-  ASSERT_GT(follower, 0);
-  usleep(200'000);
   Client line = line_client();
   line.frame('P', {0xAD});
+  ASSERT_EQ(line.bytes(1), std::vector<uint8_t>{0xFA});
+  int output = -1;
+  pid_t follower =
+      spawn_program(QXSIM_PATH, {"trace", "--socket", socket_, "--follow", "--last", "1"}, &output);
+  ASSERT_GT(follower, 0);
   std::string seen;
-  for (int waits = 0; waits < 40 && seen.find("< FA ACK\n") == std::string::npos; ++waits) {
-    pollfd readable{output, POLLIN, 0};
-    if (poll(&readable, 1, 100) <= 0) continue;
-    char buffer[256];
-    ssize_t n = read(output, buffer, sizeof buffer);
-    if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  EXPECT_EQ(seen, "> AD RAM write\n< FA ACK\n");
+  auto shown = [&](const std::string& text) {
+    return qxtest::wait_until([&] {
+      if (seen.find(text) != std::string::npos) return true;
+      pollfd readable{output, POLLIN, 0};
+      char buffer[256];
+      ssize_t n = poll(&readable, 1, 0) > 0 ? read(output, buffer, sizeof buffer) : 0;
+      if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+      return false;
+    });
+  };
+  EXPECT_TRUE(shown("< FA ACK\n"));
+  line.frame('P', {0x1D});
+  EXPECT_TRUE(shown("> 1D address 29\n< FA ACK\n"));
+  EXPECT_EQ(seen, "< FA ACK\n> 1D address 29\n< FA ACK\n");
   kill(follower, SIGINT);
   wait_for(follower);
   close(output);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/listening_socket.h"
+#include "wire/limits.h"
 
 namespace {
 
@@ -60,14 +61,39 @@ TEST(Connect, AListenerThatTakesNoConnectionIsGivenUpWithinItsLimit) {
   ASSERT_FALSE(queued.empty());
 
   int error = 0;
+  setenv(wire::kConnectLimit.variable, "50", 1);
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(wire::connect_socket(path, error, why));
   auto took = std::chrono::steady_clock::now() - start;
+  unsetenv(wire::kConnectLimit.variable);
   EXPECT_EQ(error, EAGAIN);
-  EXPECT_EQ(why, "it took no connection within 5 s");
-  EXPECT_GE(took, std::chrono::seconds(wire::kConnectSeconds) - std::chrono::milliseconds(100));
-  EXPECT_LT(took, std::chrono::seconds(wire::kConnectSeconds + 2));
+  EXPECT_EQ(why, "it took no connection within 50 ms");
+  EXPECT_GE(took, std::chrono::milliseconds(45));
+  EXPECT_LT(took, std::chrono::milliseconds(50) + std::chrono::seconds(2));
   std::filesystem::remove_all(folder);
+}
+
+// The limits are the standard ones unless a test's variable shortens one.
+TEST(TimeLimits, AVariableOnlyShortensALimit) {
+  using std::chrono::milliseconds;
+  EXPECT_EQ(wire::limit(wire::kConnectLimit), std::chrono::seconds(5));
+  EXPECT_EQ(wire::limit(wire::kAnswerLimit), std::chrono::seconds(5));
+  EXPECT_EQ(wire::limit(wire::kRequestLimit), std::chrono::seconds(10));
+  struct Case {
+    const char* set;
+    milliseconds limit;
+  };
+  for (const Case& c : {Case{"40", milliseconds(40)}, Case{"10000", milliseconds(10000)},
+                        Case{"", milliseconds(10000)}, Case{"0", milliseconds(10000)},
+                        Case{"-5", milliseconds(10000)}, Case{"40ms", milliseconds(10000)},
+                        Case{"10001", milliseconds(10000)}}) {
+    setenv(wire::kRequestLimit.variable, c.set, 1);
+    EXPECT_EQ(wire::limit(wire::kRequestLimit), c.limit) << '"' << c.set << '"';
+  }
+  unsetenv(wire::kRequestLimit.variable);
+  EXPECT_EQ(wire::in_words(std::chrono::seconds(10)), "10 s");
+  EXPECT_EQ(wire::in_words(milliseconds(40)), "40 ms");
+  EXPECT_EQ(wire::in_words(milliseconds(1500)), "1500 ms");
 }
 
 TEST(Connect, NobodyListeningSaysSo) {
