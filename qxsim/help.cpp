@@ -57,9 +57,11 @@ std::string keyboard_table() {
   }
   return table +
          "A command in place of an operand drops the command that waited for it. Any other byte\n"
-         "is answered FE. The keyboard sends no keys after F5 until F4 or FF. FE from the "
-         "computer\n"
-         "makes whoever sent the last byte, the QX or the keyboard, send it again.\n";
+         "is answered FE. The keyboard sends no keys after F5 until F4 or FF. F0 with 1, 2 or 3\n"
+         "chooses a scan code set, and F0 00 then tells it (F0 01 F0 00: FA FA FA FA 01), but the\n"
+         "keys stay in set 2 whatever was chosen. FE from the computer makes whoever sent the\n"
+         "last byte, the QX or the keyboard, send it again; after the keyboard's own FE, the\n"
+         "keyboard sends the byte before it.\n";
 }
 
 std::string fault_table() {

@@ -12,9 +12,6 @@ namespace {
 
 using Takes = KeyboardCommand::Takes;
 
-// The scan code set this keyboard types in; it acknowledges a request for another and stays here.
-constexpr uint8_t kScanCodeSet = 2;
-
 OutByte keyboard_byte(uint8_t byte, std::string_view meaning) {
   return {byte, std::string(meaning) + " (keyboard)", true};
 }
@@ -115,7 +112,13 @@ Keyboard::Answer Keyboard::receive(uint8_t byte, Micros now) {
                       ", which is dropped)";
   }
   answer.meaning += " (to keyboard)";
-  if (!repeat) last_sent_ = answer.bytes.back().byte;
+  // What a resend request repeats: never a resend request of its own, which would only be
+  // answered with another.
+  if (!repeat) {
+    auto last = std::ranges::find_if(answer.bytes.rbegin(), answer.bytes.rend(),
+                                     [](const OutByte& out) { return out.byte != ps2::kResend; });
+    if (last != answer.bytes.rend()) last_sent_ = last->byte;
+  }
   return answer;
 }
 
@@ -135,6 +138,7 @@ void Keyboard::reset() {
   pending_ = nullptr;
   leds_ = 0;
   scanning_ = true;
+  scan_code_set_ = kDefaultScanCodeSet;
   last_sent_ = ps2::kBatOk;
 }
 
@@ -162,6 +166,7 @@ std::vector<OutByte> Keyboard::resend() { return {keyboard_byte(last_sent_, "res
 std::vector<OutByte> Keyboard::power_on_reset() {
   leds_ = 0;
   scanning_ = true;
+  scan_code_set_ = kDefaultScanCodeSet;
   return {keyboard_byte(ps2::kAck, "ACK"), keyboard_byte(ps2::kBatOk, "self-test passed")};
 }
 
@@ -174,8 +179,9 @@ std::vector<OutByte> Keyboard::set_leds(uint8_t operand) {
 
 // 0 asks which set the keyboard uses; 1 to 3 choose one; anything else is refused.
 std::vector<OutByte> Keyboard::scan_code_set(uint8_t operand) {
-  if (operand == 0) return {keyboard_byte(ps2::kAck, "ACK"), keyboard_byte(kScanCodeSet, "set")};
+  if (operand == 0) return {keyboard_byte(ps2::kAck, "ACK"), keyboard_byte(scan_code_set_, "set")};
   if (operand > 3) return {keyboard_byte(ps2::kResend, "resend")};
+  scan_code_set_ = operand;
   return ack();
 }
 

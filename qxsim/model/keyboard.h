@@ -43,6 +43,10 @@ const KeyboardCommand* find_keyboard_command(uint8_t byte);
 
 class Keyboard {
  public:
+  // The scan code set a keyboard starts in, and the only one this keyboard types its keys in: it
+  // takes set 1 or 3 when asked, and tells the set it took, but the QX and the programs read set 2.
+  static constexpr uint8_t kDefaultScanCodeSet = 2;
+
   struct Answer {
     std::string meaning;         // of the byte received
     std::vector<OutByte> bytes;  // what the keyboard sends back
@@ -83,6 +87,7 @@ class Keyboard {
   Micros pending_since_{0};
   uint8_t leds_ = 0;
   bool scanning_ = true;
+  uint8_t scan_code_set_ = kDefaultScanCodeSet;  // as F0 chose it
   uint8_t last_sent_ = ps2::kBatOk;  // after power-on a keyboard has sent its self-test result
 };
 

@@ -66,9 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {0xFA, 0xFA, 0xFA, 0xFA, 0xFA, 0xAB, 0x83}},
         // a scan code set this keyboard has not is refused, and the operand still awaited
         AnswerCase{"ScanCodeSetOutOfRangeIsRefused", {0xF0, 0x05, 0x00}, {0xFA, 0xFE, 0xFA, 0x02}},
+        AnswerCase{"ScanCodeSet04IsRefused", {0xF0, 0x04}, {0xFA, 0xFE}},
         AnswerCase{"ScanCodeSetChosenIsAcknowledged", {0xF0, 0x03}, {0xFA, 0xFA}},
+        // the set chosen is the one F0 00 then tells, each byte acknowledged; a reset goes back
+        // to set 2
+        AnswerCase{
+            "ScanCodeSet1ChosenIsTold", {0xF0, 0x01, 0xF0, 0x00}, {0xFA, 0xFA, 0xFA, 0xFA, 0x01}},
+        AnswerCase{
+            "ScanCodeSet2ChosenIsTold", {0xF0, 0x02, 0xF0, 0x00}, {0xFA, 0xFA, 0xFA, 0xFA, 0x02}},
+        AnswerCase{
+            "ScanCodeSet3ChosenIsTold", {0xF0, 0x03, 0xF0, 0x00}, {0xFA, 0xFA, 0xFA, 0xFA, 0x03}},
+        AnswerCase{"ScanCodeSetRefusedLeavesTheSetAsItWas",
+                   {0xF0, 0x03, 0xF0, 0x07, 0x00},
+                   {0xFA, 0xFA, 0xFA, 0xFE, 0xFA, 0x03}},
+        AnswerCase{"ResetGoesBackToScanCodeSet2",
+                   {0xF0, 0x01, 0xFF, 0xF0, 0x00},
+                   {0xFA, 0xFA, 0xFA, 0xAA, 0xFA, 0xFA, 0x02}},
         // a resend request repeats the last byte, itself not counted as sent
         AnswerCase{"ResendTwiceRepeatsTheSameByte", {0xEE, 0xFE, 0xFE}, {0xEE, 0xEE, 0xEE}},
+        // after the keyboard's own resend request, a resend request gets the byte before it
+        AnswerCase{"ResendAfterItsOwnResendRepeatsTheByteBefore",
+                   {0xF2, 0x33, 0xFE},
+                   {0xFA, 0xAB, 0x83, 0xFE, 0x83}},
+        AnswerCase{"ResendAfterTwoOwnResendsRepeatsTheByteBeforeThem",
+                   {0xEE, 0x33, 0x07, 0xFE, 0xFE},
+                   {0xEE, 0xFE, 0xFE, 0xEE, 0xEE}},
         AnswerCase{
             "ResendWhileTheLedByteIsDueKeepsWaitingForIt", {0xED, 0xFE, 0x02}, {0xFA, 0xFA, 0xFA}},
         // no keyboard command: a resend request back
