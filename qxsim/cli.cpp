@@ -18,6 +18,7 @@
 #include "qxsim/control/table.h"
 #include "qxsim/daemon/background.h"
 #include "qxsim/daemon/server.h"
+#include "qxsim/decode.h"
 #include "qxsim/help.h"
 #include "qxsim/remote/client.h"
 #include "qxsim/remote/panel.h"
@@ -175,6 +176,24 @@ int cli_main(int argc, char* argv[]) {
       "every input, the faults that are on and the latest line traffic, redrawn as they change.\n"
       "Type an input's number and Enter to turn it on or off; q quits.\n");
 
+  std::string capture;
+  waveform::WireNames wires;
+  CLI::App* decode_command = app.add_subcommand(
+      "decode", "Read a logic analyser's capture of a keyboard line (VCD) as the trace does.");
+  decode_command->add_option("CAPTURE", capture, "the VCD file; - reads standard input")
+      ->required()
+      ->type_name("");
+  decode_command->add_option("--clk", wires.clk, "the clock's signal (default: the first one-bit)")
+      ->type_name("NAME");
+  decode_command->add_option("--data", wires.data, "the data signal (default: the next one-bit)")
+      ->type_name("NAME");
+  decode_command->footer(
+      "Prints each frame on the line as qxsim trace --times prints a byte: its time in seconds\n"
+      "from the start of the capture, '>' PC to QX (the frames after a request to send) or\n"
+      "'<' QX to PC, the byte, and what it means. A frame that was wrong on the wires says how:\n"
+      "parity error, no stop bit, no ACK, clock glitch, frame cut short. Any timescale; the\n"
+      "capture streams through, so it may be of any length.\n");
+
   // The control commands, from their table. Their arguments are listed for the help, but counted
   // and read by control::parse, as the simulator does with what the socket brings.
   struct Parsed {
@@ -251,6 +270,7 @@ int cli_main(int argc, char* argv[]) {
   if (serve_command->parsed()) return serve(serve_options(serving, true), [] {});
   if (start_command->parsed()) return start_in_background(serve_options(serving, false));
   if (panel_command->parsed()) return run_panel(socket_path(panel_socket));
+  if (decode_command->parsed()) return decode_capture(capture, wires);
   for (const Parsed& parsed : controls) {
     if (!parsed.app->parsed()) continue;
     std::vector<std::string> words;

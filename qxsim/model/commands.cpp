@@ -11,11 +11,31 @@ namespace {
 constexpr int bit_position(int label) { return label < 40 ? label : label ^ 1; }
 static_assert(bit_position(39) == 39 && bit_position(40) == 41 && bit_position(63) == 62);
 
+}  // namespace
+
 uint8_t from_nibbles(uint8_t high, uint8_t low) {
   return static_cast<uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
 }
 
-}  // namespace
+std::string operand_meaning(const Command& command, std::size_t index, uint8_t byte) {
+  return std::string(command.operands[index]) + " " + std::to_string(byte);
+}
+
+bool reply_complete(const Command& command, std::string_view text) {
+  std::string_view shape = command.reply;
+  std::size_t star = shape.find('*');
+  if (star == std::string_view::npos) return text.size() >= shape.size();
+  std::string_view head = shape.substr(0, star), tail = shape.substr(star + 1);
+  return text.size() >= head.size() + tail.size() && text.ends_with(tail);
+}
+
+std::string ram_written(int address, uint8_t value) {
+  return "RAM " + std::to_string(address) + " = " + std::to_string(value);
+}
+
+std::string ram_holds(int address, uint8_t value) {
+  return "RAM " + std::to_string(address) + " holds " + std::to_string(value);
+}
 
 const Command* Device::find_command(uint8_t byte) {
   static const Command kCommands[] = {
@@ -25,10 +45,10 @@ const Command* Device::find_command(uint8_t byte) {
        3,
        {"address", "high nibble", "low nibble"},
        &Device::write_high_ram},
-      {0xAC, "RAM read", 1, {"address"}, &Device::read_ram},
-      {0xA2, "EEPROM read", 0, {}, &Device::read_eeprom},
-      {0xAF, "revision read", 0, {}, &Device::read_revision},
-      {0xA4, "input state read", 0, {}, &Device::read_inputs},
+      {0xAC, "RAM read", 1, {"address"}, &Device::read_ram, "##"},
+      {0xA2, "EEPROM read", 0, {}, &Device::read_eeprom, "X*X"},
+      {0xAF, "revision read", 0, {}, &Device::read_revision, "\\*/"},
+      {0xA4, "input state read", 0, {}, &Device::read_inputs, "\\Z*Z"},
   };
   auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
                             [byte](const Command& c) { return c.byte == byte; });
@@ -38,19 +58,19 @@ const Command* Device::find_command(uint8_t byte) {
 // A nibble above 0F keeps its low four bits.
 std::string Device::write_ram(std::span<const uint8_t> operands, Micros) {
   ram_[operands[0]] = from_nibbles(operands[1], operands[2]);
-  return "RAM " + std::to_string(operands[0]) + " = " + std::to_string(ram_[operands[0]]);
+  return ram_written(operands[0], ram_[operands[0]]);
 }
 
 std::string Device::write_high_ram(std::span<const uint8_t> operands, Micros) {
   int address = 256 + operands[0];
   ram_[address] = from_nibbles(operands[1], operands[2]);
-  return "RAM " + std::to_string(address) + " = " + std::to_string(ram_[address]);
+  return ram_written(address, ram_[address]);
 }
 
 std::string Device::read_ram(std::span<const uint8_t> operands, Micros now) {
   uint8_t value = ram_[operands[0]];
   reply(typist_.hex(value), now);
-  return "RAM " + std::to_string(operands[0]) + " holds " + std::to_string(value);
+  return ram_holds(operands[0], value);
 }
 
 // 'X', the 64 bytes as hex digit pairs, 'X'.

@@ -125,8 +125,7 @@ void Device::start_command(const Command& command, uint8_t byte, Micros now) {
 }
 
 void Device::take_operand(uint8_t byte, Micros now) {
-  trace_.log('>', byte,
-             std::string(command_->operands[operands_.size()]) + " " + std::to_string(byte), now);
+  trace_.log('>', byte, operand_meaning(*command_, operands_.size(), byte), now);
   acknowledge(now);
   operands_.push_back(byte);
   if (static_cast<int>(operands_.size()) == command_->operand_count) {
@@ -159,7 +158,7 @@ void Device::pass_to_keyboard(uint8_t byte, Micros now) {
 
 void Device::acknowledge(Micros now) {
   if (ack_lost()) return;
-  auto due = typist_.send(now + kQxTurnaround, {{ps2::kAck, "ACK"}}, false);
+  auto due = typist_.send(now + kQxTurnaround, {{ps2::kAck, std::string(kQxAck)}}, false);
   if (due)
     answer_due_ = due;
   else

@@ -104,8 +104,10 @@ class Device {
   // The line's traffic since power-on.
   const Trace& trace() const { return trace_; }
 
- private:
+  // The QX's command of this byte, if it is one (commands.cpp).
   static const Command* find_command(uint8_t byte);
+
+ private:
   // The state the QX starts in (all reset() does but mark the trace).
   void power_on();
   // The commands, carried out once their operands are in (commands.cpp).

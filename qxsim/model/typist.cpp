@@ -14,32 +14,6 @@ std::string with_note(std::string meaning, std::string_view note) {
   return meaning;
 }
 
-// One typed character's bytes: Shift is named as such, the key by the character it types.
-std::vector<OutByte> describe_typed(std::span<const uint8_t> codes, char c, std::string_view note,
-                                    bool garbled) {
-  std::vector<OutByte> out;
-  bool release = false;
-  for (uint8_t code : codes) {
-    std::string meaning;
-    bool own_code = false;  // the character's key, not its prefix or Shift
-    if (code == ps2::kReleasePrefix) {
-      meaning = "break prefix";
-      release = true;
-    } else {
-      const ps2::Key* key = ps2::key_by_set2(code, false);
-      bool shift = key && key->role == ps2::Role::left_shift;
-      own_code = !shift;
-      meaning = std::string(release ? "break " : "make ") +
-                (shift ? std::string("Shift") : std::string{'\'', c, '\''});
-      release = false;
-    }
-    // A garbled character's own code went wrong on the line; its prefix and Shift went as they
-    // were.
-    out.push_back({code, with_note(std::move(meaning), note), false, garbled && own_code});
-  }
-  return out;
-}
-
 }  // namespace
 
 void Typist::queue(Micros ready, std::vector<OutByte> bytes, bool key_action, bool presses) {
@@ -153,6 +127,31 @@ void Typist::clear() {
   pending_ = 0;
   line_free_.reset();
   last_taken_.reset();
+}
+
+std::vector<OutByte> describe_typed(std::span<const uint8_t> codes, char c, std::string_view note,
+                                    bool garbled) {
+  std::vector<OutByte> out;
+  bool release = false;
+  for (uint8_t code : codes) {
+    std::string meaning;
+    bool own_code = false;  // the character's key, not its prefix or Shift
+    if (code == ps2::kReleasePrefix) {
+      meaning = "break prefix";
+      release = true;
+    } else {
+      const ps2::Key* key = ps2::key_by_set2(code, false);
+      bool shift = key && key->role == ps2::Role::left_shift;
+      own_code = !shift;
+      meaning = std::string(release ? "break " : "make ") +
+                (shift ? std::string("Shift") : std::string{'\'', c, '\''});
+      release = false;
+    }
+    // A garbled character's own code went wrong on the line; its prefix and Shift went as they
+    // were.
+    out.push_back({code, with_note(std::move(meaning), note), false, garbled && own_code});
+  }
+  return out;
 }
 
 std::vector<OutByte> describe_key_action(std::span<const uint8_t> codes, std::string_view source) {

@@ -86,5 +86,10 @@ class Typist {
 // Meanings of the bytes of one set-2 key action, key by key: "key A make (keyboard)" with
 // `source` "keyboard". Prefixes are named as such.
 std::vector<OutByte> describe_key_action(std::span<const uint8_t> codes, std::string_view source);
+// Meanings of the bytes of one key action that types the character `c`, as the QX types it: "make
+// Shift", "make 'a'", "break prefix", each with `note` when there is one. The key's own code is
+// drawn with the wrong parity when `garbled`.
+std::vector<OutByte> describe_typed(std::span<const uint8_t> codes, char c, std::string_view note,
+                                    bool garbled = false);
 
 }  // namespace qxsim
