@@ -50,10 +50,11 @@ struct ShowTrace {
   bool times = false;              // each line after its time
   std::optional<std::string> vcd;  // instead, a waveform of the wires, for this file
 };
-struct Stop {};  // the server's own: it answers and ends
+struct Stop {};    // the server's own: it answers and ends
+struct Settle {};  // the server's own: it answers once the QX has sent all it had
 
 using Command = std::variant<Reset, ShowStatus, Peek, Poke, ShowEeprom, SetEeprom, SetInput, Type,
-                             Key, SetFault, ShowTrace, Stop>;
+                             Key, SetFault, ShowTrace, Stop, Settle>;
 
 using Args = std::vector<std::string>;
 

@@ -69,6 +69,7 @@ struct Runner {
     return {true, text + output.end(), {}};
   }
   Outcome operator()(const Stop&) { return {}; }
+  Outcome operator()(const Settle&) { return {}; }
 };
 
 }  // namespace

@@ -78,6 +78,7 @@ Command parse_trace(const Args& args) {
   return trace;
 }
 Command parse_stop(const Args&) { return Stop{}; }
+Command parse_settle(const Args&) { return Settle{}; }
 
 Command parse_peek(const Args& args) {
   int address = number(args[0], 0, kRamSize - 1, "address");
@@ -206,6 +207,12 @@ constexpr Spec kCommands[] = {
      {},
      false,
      true},
+    {"settle",
+     "Wait until the QX has sent all it has for the computer.",
+     "Returns once nothing the QX or the keyboard behind it was sending is left to go out, so\n"
+     "that the trace holds all of it. A program that goes on sending keeps it waiting.\n",
+     {},
+     parse_settle},
     {"trace",
      "Print the line's traffic since the simulator started.",
      "One byte a line: '>' PC to QX or '<' QX to PC, a space, the byte in hex, then what it\n"

@@ -68,7 +68,7 @@ class Server {
   void run();
 
  private:
-  enum class Kind { request, line, trace, watch, answered };
+  enum class Kind { request, line, trace, watch, settling, answered };
   struct Client {
     UniqueFd fd;
     Kind kind = Kind::request;
@@ -90,6 +90,7 @@ class Server {
   Micros sleep_time() const;
   void deliver_due();
   void read_port();
+  void answer_settled();
   void feed_traces();
   // Sends watchers the QX's view when it has changed and the last one is old enough.
   void publish();
@@ -142,6 +143,7 @@ void Server::run() {
   std::vector<pollfd> fds;
   while (!stopping_) {
     deliver_due();
+    answer_settled();
     expire_waiting();
     feed_traces();
     publish();
@@ -227,6 +229,16 @@ void Server::read_port() {
   if (!ok) {
     fail("reading the port " + port_->port() + ": " + std::strerror(errno));
     stopping_ = true;
+  }
+}
+
+void Server::answer_settled() {
+  if (device_.next_due()) return;
+  for (auto& client : clients_) {
+    if (client.kind != Kind::settling) continue;
+    client.out = wire::output_answer("");
+    client.kind = Kind::answered;
+    flush(client);
   }
 }
 
@@ -337,8 +349,7 @@ bool Server::read_from(Client& client) {
     ssize_t n = recv(client.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
     if (n == 0) return false;
     if (n < 0) return errno == EAGAIN || errno == EINTR;
-    if (client.kind == Kind::answered || client.kind == Kind::trace || client.kind == Kind::watch)
-      continue;  // asks no more
+    if (client.kind != Kind::request && client.kind != Kind::line) continue;  // asks no more
     client.in.append(buffer, static_cast<std::size_t>(n));
     if (client.kind == Kind::request && !take_request(client)) return false;
     if (client.kind == Kind::line && !take_frames(client)) return false;
@@ -388,6 +399,12 @@ bool Server::take_request(Client& client) {
     client.out =
         outcome.ok ? wire::output_answer(outcome.output) : wire::error_answer(outcome.error);
     if (std::holds_alternative<control::Stop>(command)) stopping_ = true;
+    // Its answer waits until the QX has nothing left to send.
+    if (std::holds_alternative<control::Settle>(command)) {
+      client.out.clear();
+      client.kind = Kind::settling;
+      answer_settled();
+    }
   }
   return flush(client);
 }

@@ -75,8 +75,9 @@ for stream in stdout stderr; do
   fi
 done
 
-# Let the QX finish what it was sending, so that the trace holds all of it.
-sleep 0.2
+# The QX finishes what it was sending, so that the trace holds all of it (a simulator the case
+# stopped has nothing to finish).
+qxsim settle >/dev/null 2>&1
 
 # Every other file names a qxsim command and holds what it must print; a name that is no qxsim
 # command is a mistake in the case, not a command to run.

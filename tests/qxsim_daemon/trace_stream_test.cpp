@@ -75,6 +75,15 @@ TEST_F(Trace, LastAndSinceResetCutIt) {
             (std::vector<std::string>{"< 1C key A break (keyboard)"}));
 }
 
+// Settle answers only once the QX has sent all it had: five keys typed, each made and broken.
+TEST_F(Trace, SettleAnswersOnceTheQxHasSentAllItHad) {
+  ASSERT_TRUE(start());
+  EXPECT_EQ(control("type", {"hello"}), done());
+  EXPECT_EQ(control("settle"), done());
+  EXPECT_EQ(trace().size(), 5u * 3);
+  EXPECT_EQ(control("settle"), done());  // at once when nothing is left
+}
+
 // The follower starts from the last line there is, so once that is shown it is following.
 TEST_F(Trace, FollowShowsTheTrafficAsItComes) {
   ASSERT_TRUE(start());
