@@ -13,15 +13,16 @@ function(qx_headers target folder)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# A static library whose sources and headers live in `folder` (the first source's folder when
-# not given).
+# A static library whose sources and headers live in `folder` (the current folder when not
+# given). It uses LIBS for itself: whoever links it reaches none of their headers. PUBLIC names
+# those its own headers include, which whoever links it reaches too.
 function(qx_library name)
-  cmake_parse_arguments(L "" "FOLDER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "FOLDER" "SOURCES;LIBS;PUBLIC" ${ARGN})
   if(NOT L_FOLDER)
     file(RELATIVE_PATH L_FOLDER ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   add_library(${name} STATIC ${L_SOURCES})
-  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_LIBS})
   qx_headers(${name} ${L_FOLDER})
 endfunction()
 
@@ -33,7 +34,7 @@ function(qx_program name)
   endif()
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
   list(TRANSFORM P_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/${name}/)
-  qx_library(${name}_lib FOLDER ${name} SOURCES ${P_SOURCES} LIBS ${P_LIBS})
+  qx_library(${name}_lib FOLDER ${name} SOURCES ${P_SOURCES} PUBLIC ${P_LIBS})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/${name}/main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_lib qxpc)
   install(TARGETS ${name})
