@@ -5,38 +5,18 @@
 #
 #   bench/memview_dump.sh [BIN_FOLDER]     (default: build/bin of this tree)
 #
-# The floor: with the QX's firmware revision unread, every RAM read pauses wait(1) before and after
-# itself, and wait(1) lasts until the next tick of the hundredths clock. So the pause before a read
-# begins just after a tick and lasts a whole hundredth; the read itself then takes its line time
-# (two bytes acknowledged, two hex digits typed); the pause after it runs on to the next tick. The
-# line figures come from the simulator's pace, qxsim/model/pace.h.
+# The floor: every read with the library's pauses around it (bench/read_floor.sh), and the two
+# clearing writes.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
-pace=$root/qxsim/model/pace.h
 
 for program in memview qxsim; do
   [[ -x $bin/$program ]] || { echo "memview_dump: no $bin/$program (build first)" >&2; exit 2; }
 done
 
-# A constant of pace.h in microseconds, e.g. "inline constexpr Micros kByteTime{1000};".
-pace_us() {
-  local value
-  value=$(sed -n "s/^inline constexpr Micros $1{\([0-9]*\)};.*/\1/p" "$pace")
-  [[ -n $value ]] || { echo "memview_dump: $1 not found in $pace" >&2; exit 2; }
-  echo "$value"
-}
-byte=$(pace_us kByteTime)
-gap=$(pace_us kKeyGap)
-turnaround=$(pace_us kQxTurnaround)
-ack=$((turnaround + byte))
-tick=10000  # one hundredth of a second
-# A read: the ACKs of 0xAC and of the address, then the first digit pressed and released (one
-# byte, then F0 and the code), then the second digit pressed, which completes the reply.
-read_line=$((2 * ack + (gap + byte + gap + 2 * byte) + (gap + byte)))
-# The pause before, a whole tick; the read; the pause after, to the tick that follows its end.
-read_cycle=$((tick + (read_line / tick + 1) * tick))
+source "$root/bench/read_floor.sh"
 # The clearing writes of FREAK_L and FREAK_H: four acknowledged bytes each.
 clearing=$((2 * 4 * ack))
 

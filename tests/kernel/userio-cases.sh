@@ -1,8 +1,8 @@
 # shellcheck shell=dash
 # Run by the kernel tests' guest: the QX model behind a userio port (qxsim serve --userio), and the
-# six programs, unchanged, on serio_raw's node through the real driver. Programs get no terminal
-# (standard input /dev/null): their keys come through the QX, typed with qxsim. Each case prints
-# "@@CHECK NAME: ok", or what differed.
+# six programs, unchanged, and qxctl on serio_raw's node through the real driver. Programs get no
+# terminal (standard input /dev/null): their keys come through the QX, typed with qxsim. Each case
+# prints "@@CHECK NAME: ok", or what differed.
 export PATH=/qx:/bin
 W=$(mktemp -d /tmp/userio.XXXXXX)
 
@@ -110,6 +110,34 @@ finish
 on=$?
 qxsim input 5 off
 report "inbits 5 with the input off and on" "$(same "$off $on" "0 1")"
+
+# qxctl on the node as on the simulator: a verified write, the value read back for a script, and a
+# watch that sees an input switched on the QX, with the QX's output to the computer on afterwards.
+qxsim poke 29 50
+start qxctl-set qxctl set 29=40 --verify
+finish
+rc=$?
+report "qxctl set 29=40 --verify, then get 29 --numeric" "$(
+  same $rc 0
+  same "$(qxctl get 29 --numeric 2>/dev/null)" 40)"
+
+polls() { qxsim trace | grep -c '^> A4'; }
+before=$(polls)
+start qxctl-watch qxctl watch -n 1
+# Once it has polled twice, the state it compares with is read.
+i=0
+while [ "$(polls)" -lt $((before + 2)) ] && kill -0 $PID 2>/dev/null && [ $i -lt 300 ]; do
+  sleep 0.1
+  i=$((i + 1))
+done
+qxsim input 6 on
+finish
+rc=$?
+qxsim input 6 off
+report "qxctl watch -n 1 sees an input switched on" "$(
+  same $rc 0
+  shows $OUT " 6 on"
+  same "$(qxsim peek 16)" "16 0")"
 
 start codeshow codeshow
 answer "separated by periods" a

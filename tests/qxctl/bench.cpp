@@ -1,4 +1,4 @@
-#include "bench.h"
+#include "tests/qxctl/bench.h"
 
 #include "pc/console.h"
 #include "pc/interrupt.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench.h"
+#include "tests/qxctl/bench.h"
 #include "tests/support/case_name.h"
 
 namespace {

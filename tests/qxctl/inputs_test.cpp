@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "bench.h"
 #include "pc/interrupt.h"
+#include "tests/qxctl/bench.h"
 
 namespace {
 

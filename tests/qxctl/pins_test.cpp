@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bench.h"
 #include "levelset/levelset.h"
+#include "tests/qxctl/bench.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bench.h"
+#include "tests/qxctl/bench.h"
 
 namespace {
 
