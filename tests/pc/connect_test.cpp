@@ -153,12 +153,15 @@ TEST_F(LineFolder, ASimulatorThatGoesWithBytesUnreadHasClosedTheConnection) {
   auto line = pc::connect_line();
   unsetenv("QX_LINE");
   ASSERT_NE(line, nullptr);
-  line->send(0xEE);
-  pollfd gone{line->fd(), POLLIN, 0};
-  ASSERT_EQ(poll(&gone, 1, 20000), 1);
+  // It may be gone before the byte is written, so the loss is seen on sending or on receiving.
   testing::internal::CaptureStderr();
-  std::vector<uint8_t> bytes;
-  line->receive(bytes);
+  line->send(0xEE);
+  if (line->fd() != -1) {
+    pollfd gone{line->fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&gone, 1, 20000), 1);
+    std::vector<uint8_t> bytes;
+    line->receive(bytes);
+  }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "pc_test: lost the QX simulator on " + path +
                 " (it closed the connection); going on with nothing on the line\n");
