@@ -14,7 +14,12 @@ namespace pc {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// Every signal whose default ends the process and that can be caught, but those that tell of a
+// fault of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT), which
+// must end it where it stands, and SIGPIPE, which shows as EPIPE on the next write instead. Each
+// of these stops the program as SIGTERM does: the QX is put back before it ends.
+constexpr int kStopSignals[] = {SIGINT,    SIGQUIT, SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,  SIGSTKFLT};
 
 volatile std::sig_atomic_t requested = 0;  // the signal of the first request
 volatile std::sig_atomic_t cut_short = 0;  // a second Ctrl-C or Ctrl-\ after it
@@ -64,12 +69,16 @@ void catch_interrupts(void (*restore_terminal)(), const char* at_once_note) {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : kStopSignals) {
+  const auto take = [&action](int signal_number) {
     struct sigaction found {};
     sigaction(signal_number, nullptr, &found);
     ignored[signal_number] = found.sa_handler == SIG_IGN;
     if (!ignored[signal_number]) sigaction(signal_number, &action, nullptr);
-  }
+  };
+  for (int signal_number : kStopSignals) take(signal_number);
+  // The real-time signals end a process too; their numbers are known only when it runs.
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    take(signal_number);
   // A reader that has gone shows as EPIPE on the next write (see the console), not as a death
   // before the device is put back.
   struct sigaction found {};

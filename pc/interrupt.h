@@ -1,5 +1,6 @@
-// Requests to stop a running program: SIGINT, SIGQUIT, SIGTERM and SIGHUP, and output that can no
-// longer be written (a reader gone, a terminal closed).
+// Requests to stop a running program: SIGINT, SIGQUIT, SIGTERM, SIGHUP and every other signal that
+// would end it and can be caught (SIGUSR1, SIGALRM, SIGXCPU, the real-time signals, ...), and
+// output that can no longer be written (a reader gone, a terminal closed).
 //
 // A stop takes effect only between whole commands to the QX: the bytes of a command are held
 // together (begin_command/end_command), so the QX never takes the next program's bytes as the

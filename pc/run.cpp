@@ -12,6 +12,7 @@
 #include "pc/line.h"
 #include "pc/machine.h"
 #include "pc/user_keys.h"
+#include "wire/standard_descriptors.h"
 
 namespace pc {
 
@@ -66,6 +67,7 @@ int run_on(Clock& clock, Line& line, Console& console, bool user_keys, int argc,
 
 int run_program(int argc, char* argv[], const About& about, Program program,
                 const Restore& restore) {
+  wire::open_standard_descriptors();
   if (auto answered = answer_about(argc, argv, about)) return *answered;
   SystemClock clock;
   TerminalConsole console;
