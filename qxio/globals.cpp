@@ -1,6 +1,7 @@
 // The library globals, shared by the library and the programs, with their start values.
 #include <cstring>
 
+#include "qxio/internal.h"
 #include "qxio/qxio.h"
 
 #ifdef QXIO_NO_HIGH_RAM
@@ -20,6 +21,8 @@ char IOrevision[8] = QXIO_REVISION;
 char QXrevision[9] = "00V0.00";
 int16_t QXsoftware = 0;
 int16_t num_of_inputs = 0;
+int16_t late_characters = 0;
+bool ack_missed = false;
 
 void reset_io_globals() {
   verbose = 0;
@@ -33,4 +36,6 @@ void reset_io_globals() {
   std::strcpy(QXrevision, "00V0.00");
   QXsoftware = 0;
   num_of_inputs = 0;
+  late_characters = 0;
+  ack_missed = false;
 }

@@ -11,11 +11,20 @@ int16_t hex_digit(char c);
 // came in time, -2 for a character that is no digit.
 int16_t read_hex_digit(int16_t time_limit);
 // Two of them, high digit first, as one byte: 0 to 255, or the failure of the digit that failed.
-int16_t read_hex_byte(int16_t time_limit);
+// `unread`, when given, gets how many of the two characters the QX has still to type: 2 or 1 after
+// a time-out, 1 when the first was no digit (the second comes all the same), else 0.
+int16_t read_hex_byte(int16_t time_limit, int16_t* unread = nullptr);
 
 // Empties the keyboard buffer, with no Shift, Ctrl or Alt left held: whatever is there now is no
-// part of the reply to come.
-void clear_keyboard();
+// part of the reply to come. Returns how many characters it dropped.
+int16_t clear_keyboard();
+
+// Reply characters the QX may still type for RAM reads that were given up: a QX that stood still
+// for a while answers each of them once it runs again, in order, before the reply to the next.
+extern int16_t late_characters;
+// A byte went out whose ACK was not seen in time (or not waited for) since a RAM read last had
+// its reply: that ACK may still come, and the ACK flag then stands for an older byte's.
+extern bool ack_missed;
 
 // The bit that makes a letter lower case; the replies' markers are compared with it set.
 inline constexpr char case_bit = 0x20;

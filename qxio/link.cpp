@@ -85,6 +85,7 @@ void write_port(char command) {
       if (now >= start_time + ack_time_limit) break;
     }
   }
+  if (!acknowledged) ack_missed = true;
   if (IOverbose) con_printf(acknowledged ? "$" : "X");
 }
 
@@ -121,10 +122,12 @@ void flush_keyboard() {
   while (kbhit()) getch();
 }
 
-void clear_keyboard() {
+int16_t clear_keyboard() {
   clear_held_keys();
-  flush_keyboard();
+  int16_t dropped = 0;
+  for (; kbhit(); ++dropped) getch();
   clear_held_keys();
+  return dropped;
 }
 
 int16_t read_hex_digit(int16_t time_limit) {
@@ -134,10 +137,17 @@ int16_t read_hex_digit(int16_t time_limit) {
   return value < 0 ? int16_t{-2} : value;
 }
 
-int16_t read_hex_byte(int16_t time_limit) {
+int16_t read_hex_byte(int16_t time_limit, int16_t* unread) {
+  int16_t missing = 0;
   int16_t high = read_hex_digit(time_limit);
+  int16_t low = high < 0 ? high : read_hex_digit(time_limit);
+  if (high == -1) {
+    missing = 2;
+  } else if (high == -2 || low == -1) {
+    missing = 1;
+  }
+  if (unread != nullptr) *unread = missing;
   if (high < 0) return high;
-  int16_t low = read_hex_digit(time_limit);
   if (low < 0) return low;
   return static_cast<int16_t>(high * 16 + low);
 }

@@ -1,5 +1,7 @@
 // The QX's RAM commands: writes of the low and the high 256 bytes, reads with retries, and a write
 // checked by reading it back.
+#include <algorithm>
+
 #include "qxio/internal.h"
 #include "qxio/qxio.h"
 
@@ -26,6 +28,25 @@ void write_command(char command, const char* area, char address, char data) {
   if (IOverbose) con_printf("  Done");
 }
 
+// The QX answers in the order it was asked. One that acknowledged the read command has typed
+// before that ACK all it still owed to reads given up on, and the flush drops it with the rest;
+// the ACK is the command's own only when every byte before it had its ACK in time. Otherwise the
+// QX may type it yet: what the flush drops counts against it.
+void drop_late_characters() {
+  const bool caught_up = !ack_missed && ack_flag_set() != 0;
+  const int16_t dropped = clear_keyboard();
+  late_characters =
+      caught_up ? int16_t{0} : static_cast<int16_t>(std::max(0, late_characters - dropped));
+}
+
+// Waits for each character still owed to earlier reads and drops it. False when one did not
+// come within the time limit, which is then this read's time-out.
+bool skip_late_characters(int16_t time_limit) {
+  for (; late_characters > 0; --late_characters)
+    if (getkey(time_limit) == 0) return false;
+  return true;
+}
+
 }  // namespace
 
 void write_ram(char address, char data) { write_command(ram_write_command, "RAM", address, data); }
@@ -41,11 +62,19 @@ int16_t single_pass_read_ram(char address, int16_t time_limit) {
   {
     whole_command command_and_address;
     write_port(ram_read_command);
-    clear_keyboard();
+    drop_late_characters();
     write_port(address);
   }
-  int16_t byte = read_hex_byte(time_limit);
+  if (!skip_late_characters(time_limit)) {
+    late_characters = static_cast<int16_t>(late_characters + 2);
+    return -1;
+  }
+  int16_t unread = 0;
+  int16_t byte = read_hex_byte(time_limit, &unread);
+  late_characters = static_cast<int16_t>(late_characters + unread);
   if (byte < 0) return byte;
+  // Its reply came after every byte sent before: the ACKs of all of them are in, or lost for good.
+  ack_missed = false;
   if (QXsoftware < paced_below) wait(1);
   return byte;
 }

@@ -32,13 +32,20 @@ class BenchLine final : public Line {
 
   void send(uint8_t byte) override {
     sent_.push_back(byte);
-    if (present_) qx_.receive(byte, clock_.now());
+    if (stalled()) {
+      held_.push_back(byte);
+    } else if (present_) {
+      qx_.receive(byte, clock_.now());
+    }
     if (script_) script_(byte);
   }
 
   void receive(std::vector<uint8_t>& out) override {
     run_due_actions();
+    if (stalled()) return;
     if (present_) {
+      for (uint8_t byte : held_) qx_.receive(byte, clock_.now());
+      held_.clear();
       auto due = qx_.take_due(clock_.now());
       out.insert(out.end(), due.begin(), due.end());
     }
@@ -65,6 +72,11 @@ class BenchLine final : public Line {
     for (uint8_t byte : bytes) injected_.emplace_back(when += kInjectedByte, byte);
   }
 
+  void stall(Micros from, Micros until) {
+    stall_from_ = from;
+    stall_until_ = until;
+  }
+
   void on_sent(std::function<void(uint8_t)> script) { script_ = std::move(script); }
   const std::vector<uint8_t>& sent() const { return sent_; }
 
@@ -77,9 +89,14 @@ class BenchLine final : public Line {
     }
   }
 
+  bool stalled() const { return clock_.now() >= stall_from_ && clock_.now() < stall_until_; }
+
   VirtualClock& clock_;
   qxsim::Device& qx_;
   bool present_;
+  Micros stall_from_{0};
+  Micros stall_until_{0};
+  std::vector<uint8_t> held_;  // what the PC sent while the QX stood still
   std::vector<Timed> actions_;
   std::vector<std::pair<Micros, uint8_t>> injected_;
   std::function<void(uint8_t)> script_;
@@ -123,6 +140,8 @@ void Harness::at(Micros when, std::function<void()> action) {
 void Harness::on_sent(std::function<void(uint8_t)> script) {
   impl_->line.on_sent(std::move(script));
 }
+
+void Harness::qx_stalls(Micros from, Micros until) { impl_->line.stall(from, until); }
 
 void Harness::qx_types(std::string_view chars) {
   std::vector<uint8_t> bytes;

@@ -45,6 +45,10 @@ class Harness {
   // Called for every byte the PC puts on the line, after the QX has taken it: lets a test answer
   // in place of a silent QX.
   void on_sent(std::function<void(uint8_t byte)> script);
+  // The QX stands still from `from` until `until`, as a simulator stopped with SIGSTOP does: it
+  // takes nothing off the line and sends nothing. Then it takes every byte sent meanwhile, at
+  // once, and sends at once what fell due.
+  void qx_stalls(Micros from, Micros until);
   // The QX types `chars` to the PC from now on, as it types its replies (ignores silence).
   void qx_types(std::string_view chars);
   // Bytes that arrive from the line as they are, from now on (set 2, translated by the 8042).
