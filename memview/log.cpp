@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "qxio/register_map.h"
 #include "pc/dos_path.h"
 #include "pc/format.h"
+#include "qxio/register_map.h"
 
 namespace {
 
@@ -59,14 +59,15 @@ bool ends_a_line(int fd, off_t size) {
   return size == 0 || pread(fd, &last, 1, size - 1) != 1 || last == '\n';
 }
 
-// Writes all of `text` at the end of the file: one write, and another for the rest only when the
-// system took part of it. Where the bytes went, and errno when not all did.
+// Where the bytes of one append went.
 struct written {
   off_t start = -1;  // -1: where is not known
   size_t count = 0;
-  int error = 0;
+  int error = 0;  // errno, when not all of them went
 };
 
+// Writes all of `text` at the end of the file: one write, and another for the rest only when the
+// system took part of it.
 written append(int fd, const std::string& text) {
   written out;
   while (out.count < text.size()) {
