@@ -143,8 +143,9 @@ constexpr Spec kCommands[] = {
     {"stop", "End the simulator.", "", {}, parse_stop},
     {"reset",
      "Power the QX off and on.",
-     "RAM goes to its start values, the outputs low, the inputs are released, the keyboard\n"
-     "behind the QX is reset and the trace emptied. The EEPROM keeps its contents.\n",
+     "RAM goes to its start values, the outputs low, the inputs are released and the keyboard\n"
+     "behind the QX is reset. The EEPROM keeps its contents and the faults stay as they are.\n"
+     "The trace is kept, with the reset marked in it: 'qxsim trace --since-reset' starts there.\n",
      {},
      parse_reset},
     {"status",
