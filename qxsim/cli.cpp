@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qxsim/control/report.h"
 #include "qxsim/control/table.h"
 #include "qxsim/daemon/background.h"
 #include "qxsim/daemon/server.h"
@@ -108,19 +109,18 @@ ServeOptions serve_options(const Serving& serving, bool announce) {
 // fails leaves the file as it was.
 int run_into_file(const std::string& socket, std::string_view command,
                   const std::vector<std::string>& words, const std::string& path) {
-  auto fail = [&](const std::string& why) {
-    std::fprintf(stderr, "qxsim: cannot write %s: %s\n", path.c_str(), why.c_str());
-    return 1;
+  auto cannot_write = [&](const std::string& why) {
+    return fail("cannot write " + path + ": " + why);
   };
   if (path == "-") return run_remote(socket, command, words, stdout);
   std::string part = path + ".partXXXXXX";
   int fd = mkstemp(part.data());
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return cannot_write(std::strerror(errno));
   std::FILE* file = fdopen(fd, "w");
   if (!file) {
     close(fd);
     unlink(part.c_str());
-    return fail(std::strerror(errno));
+    return cannot_write(std::strerror(errno));
   }
   int code = run_remote(socket, command, words, file);
   // A new file's mode, as the umask leaves it (mkstemp makes it private).
@@ -131,7 +131,7 @@ int run_into_file(const std::string& socket, std::string_view command,
   std::fclose(file);
   if (code == 0 && written && std::rename(part.c_str(), path.c_str()) == 0) return 0;
   if (code == 0 && !written) errno = error;
-  if (code == 0) code = fail(std::strerror(errno));
+  if (code == 0) code = cannot_write(std::strerror(errno));
   unlink(part.c_str());
   return code;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "qxsim/control/report.h"
 #include "qxsim/model/conversation.h"
 #include "waveform/decoder.h"
 
@@ -37,11 +38,7 @@ int decode_capture(const std::string& path, const waveform::WireNames& wires) {
   std::ifstream file;
   if (path != "-") {
     file.open(path, std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "qxsim: decode: cannot read %s: %s\n", path.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
+    if (!file) return fail("decode: cannot read " + path + ": " + std::strerror(errno));
   }
   std::istream& in = path == "-" ? std::cin : file;
   try {
@@ -52,16 +49,12 @@ int decode_capture(const std::string& path, const waveform::WireNames& wires) {
       if (auto frame = decoder.change(change->at, change->clk, change->data))
         hear(conversation, *frame);
     }
-    if (in.bad()) {
-      std::fprintf(stderr, "qxsim: decode: reading %s: %s\n", path.c_str(), std::strerror(errno));
-      return 1;
-    }
+    if (in.bad()) return fail("decode: reading " + path + ": " + std::strerror(errno));
     if (auto frame = decoder.finish(reader.end())) hear(conversation, *frame);
     print(conversation.take_all());
   } catch (const waveform::VcdError& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "qxsim: decode: %s: %s\n", path.c_str(), error.what());
-    return 1;
+    return fail("decode: " + path + ": " + error.what());
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
