@@ -23,4 +23,6 @@ code but 0 would end the script:
   16          usage error (nothing sent), or a failed read
 )",
     .usage_error = inbits_usage_error,
+    .own_switches = "w",
+    .taken_as = inbits_taken_as,
 };

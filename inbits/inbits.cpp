@@ -94,6 +94,10 @@ bool inbits_usage_error(int argc, char* argv[]) {
   return argc < 2 || take_arguments(argc, argv, stable, weights) != Verdict::next;
 }
 
+const char* inbits_taken_as(int /*argc*/, char* argv[], int index) {
+  return argv[index][0] == '-' ? nullptr : "an input";
+}
+
 int inbits_main(int argc, char* argv[]) {
   std::memset(G_value, 0, sizeof G_value);
   G_total = 0;

@@ -18,6 +18,9 @@ int inbits_main(int argc, char* argv[]);
 // No argument, or one that is wrong: only a syntax error is printed.
 bool inbits_usage_error(int argc, char* argv[]);
 
+// "an input" for every argument that is no switch, else nullptr.
+const char* inbits_taken_as(int argc, char* argv[], int index);
+
 // Sends the input state command and adds the weights of the active inputs to G_total. Returns the
 // number of inputs the QX reported (8 per data byte), or -1 when the read failed.
 int16_t get_static();

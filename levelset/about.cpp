@@ -21,4 +21,5 @@ as 8 x LEVEL + 4 and reads nothing back.
   16          usage error: no LEVEL 0 to 3 (nothing sent)
 )",
     .usage_error = levelset_usage_error,
+    .taken_as = levelset_taken_as,
 };

@@ -21,11 +21,17 @@ constexpr const char* usage_lines[] = {
     "and the last pin is AUX2 (open drain output).\n",
 };
 
+// The index of the argument the level is read from: the first that is no switch; argc for none.
+int level_index(int argc, char* argv[]) {
+  int i = 1;
+  while (i < argc && argv[i][0] == '-') ++i;
+  return i;
+}
+
 // The level: the first character of the first argument that is no switch; -1 for none or for one
 // outside 0 to 3.
 int16_t level_argument(int argc, char* argv[]) {
-  int i = 1;
-  while (i < argc && argv[i][0] == '-') ++i;
+  const int i = level_index(argc, argv);
   if (i == argc) return -1;
   int16_t cval = static_cast<int16_t>(argv[i][0] - '0');
   return cval < 0 || cval > highest_aux_level ? -1 : cval;
@@ -34,6 +40,10 @@ int16_t level_argument(int argc, char* argv[]) {
 }  // namespace
 
 bool levelset_usage_error(int argc, char* argv[]) { return level_argument(argc, argv) < 0; }
+
+const char* levelset_taken_as(int argc, char* argv[], int index) {
+  return index == level_index(argc, argv) ? "the level" : nullptr;
+}
 
 void error_message() {
   for (const char* line : usage_lines) con_printf("%s", line);

@@ -15,3 +15,6 @@ int levelset_main(int argc, char* argv[]);
 
 // No level 0 to 3 among the arguments: only the usage text is printed.
 bool levelset_usage_error(int argc, char* argv[]);
+
+// "the level" for the argument at `index` when it is the one the level is read from, else nullptr.
+const char* levelset_taken_as(int argc, char* argv[], int index);

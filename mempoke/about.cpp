@@ -29,4 +29,5 @@ own commands (237 sets its LEDs, 245 stops it scanning, 255 resets it).
   16          usage error (nothing sent), or a bad address or value
 )",
     .usage_error = mempoke_usage_error,
+    .taken_as = mempoke_taken_as,
 };

@@ -85,6 +85,15 @@ walk_end walk(int argc, char* argv[], bool apply) {
 
 }  // namespace
 
+const char* mempoke_taken_as(int argc, char* argv[], int index) {
+  for (int address = next_address(argc, argv, 1); address <= index;
+       address = next_address(argc, argv, address + 2)) {
+    if (address == index) return "an address";
+    if (address + 1 == index) return "a value";
+  }
+  return nullptr;
+}
+
 bool mempoke_usage_error(int argc, char* argv[]) {
   // Switches count here: they have not been read yet.
   if (argc < 3) return true;

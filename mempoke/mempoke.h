@@ -15,6 +15,9 @@ int mempoke_main(int argc, char* argv[]);
 // reach (no bad pair stops it before): only the usage text is printed, and nothing is sent.
 bool mempoke_usage_error(int argc, char* argv[]);
 
+// "an address" or "a value" for the argument at `index` as the pairs are taken, else nullptr.
+const char* mempoke_taken_as(int argc, char* argv[], int index);
+
 // The decimal number in `pNumber`, of at most `maxdigits` digits; -1 for anything else, after
 // "\nToo many digits" when the text is too long.
 int16_t getvalue(const char* pNumber, int16_t maxdigits);

@@ -23,6 +23,7 @@ Keys typed while it reads can be taken as reply digits: wait for
   1           a read failed (nothing cleared, nothing logged), or the log
               could not be written
 )",
+    .dos_file = log_name,
     .screen_columns = 80,
     .screen_rows = 21,
 };

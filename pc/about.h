@@ -19,6 +19,13 @@ struct About {
   // True when the command line is a usage error: the program then only prints its usage text and
   // ends, so no line is opened for it.
   bool (*usage_error)(int argc, char* argv[]) = nullptr;
+  // The letters of its own switches, which the link library does not read: "w" for -w.
+  const char* own_switches = "";
+  // What it takes argument `index` of its command line as ("an address", "the level"), also one
+  // that begins with '-'; nullptr when it passes over it as a switch or ignores it.
+  const char* (*taken_as)(int argc, char* argv[], int index) = nullptr;
+  // The DOS file it writes ("c:\\QXlog.txt"), which -v says the place of; nullptr for none.
+  const char* dos_file = nullptr;
   // The terminal its screen layout needs, in columns and rows; 0 for none.
   int screen_columns = 0;
   int screen_rows = 0;

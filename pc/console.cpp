@@ -94,14 +94,14 @@ void TerminalConsole::move_to(int column, int row) {
   if (terminal_) write(capability("cup", row - 1, column - 1));
 }
 
-void TerminalConsole::warn_if_smaller(int width, int height) const {
+std::optional<std::string> TerminalConsole::smaller_than(int width, int height) const {
   winsize size{};
   if (!terminal_ || width == 0 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
-    return;
-  if (size.ws_col >= width && size.ws_row >= height) return;
-  notice("warning: the terminal is " + std::to_string(size.ws_col) + "x" +
+    return std::nullopt;
+  if (size.ws_col >= width && size.ws_row >= height) return std::nullopt;
+  return "warning: the terminal is " + std::to_string(size.ws_col) + "x" +
          std::to_string(size.ws_row) + "; the screen needs " + std::to_string(width) + "x" +
-         std::to_string(height) + " and will not show as laid out");
+         std::to_string(height) + " and did not show as laid out";
 }
 
 CapturedConsole::CapturedConsole() { clear(); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,9 +32,9 @@ class TerminalConsole final : public Console {
   void clear() override;
   void move_to(int column, int row) override;
 
-  // On a terminal smaller than `width` columns by `height` rows (0 for no need), says on standard
-  // error that the program's screen will not show as laid out.
-  void warn_if_smaller(int width, int height) const;
+  // On a terminal smaller than `width` columns by `height` rows (0 for no need), the warning that
+  // the program's screen will not show as laid out.
+  std::optional<std::string> smaller_than(int width, int height) const;
 
  private:
   bool terminal_ = false;

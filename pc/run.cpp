@@ -5,12 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/interrupt.h"
 #include "pc/line.h"
 #include "pc/machine.h"
+#include "pc/switch_notes.h"
 #include "pc/user_keys.h"
 #include "wire/standard_descriptors.h"
 
@@ -22,6 +24,10 @@ namespace {
 std::string left_note(const Restore& restore) {
   return std::string("stopped before the QX was put back: ") + restore.may_be_left +
          "; 'mempoke 16 0' restores normal operation";
+}
+
+void tell(const std::vector<std::string>& notes) {
+  for (const auto& note : notes) notice(note);
 }
 
 }  // namespace
@@ -45,7 +51,7 @@ Ending run_stoppable(int argc, char* argv[], Program program, const Restore& res
 }
 
 int run_on(Clock& clock, Line& line, Console& console, bool user_keys, int argc, char* argv[],
-           Program program, const Restore& restore) {
+           Program program, const Restore& restore, const std::vector<std::string>& notes_after) {
   // Written from the signal handler when the user ends the restore at once: made ready here.
   static const std::string at_once =
       restore.may_be_left == nullptr
@@ -61,6 +67,7 @@ int run_on(Clock& clock, Line& line, Console& console, bool user_keys, int argc,
     ending = run_stoppable(argc, argv, program, restore);
     install(nullptr);
   }
+  tell(notes_after);
   if (ending.signal_number != 0) die_of(ending.signal_number);
   return ending.status;
 }
@@ -76,8 +83,16 @@ int run_program(int argc, char* argv[], const About& about, Program program,
   std::unique_ptr<Line> line = usage_error ? std::make_unique<NoLine>() : connect_line();
   // EX_UNAVAILABLE: nothing has been sent, the terminal not touched.
   if (!line) return 69;
-  console.warn_if_smaller(about.screen_columns, about.screen_rows);
-  return run_on(clock, *line, console, true, argc, argv, program, restore);
+  std::vector<std::string> notes = switch_notes(argc, argv, about);
+  if (auto warning = console.smaller_than(about.screen_columns, about.screen_rows))
+    notes.push_back(*warning);
+  // A program that lays out its screen clears it first: what it is told on the same terminal
+  // stands there only once it has ended.
+  if (about.screen_columns == 0) {
+    tell(notes);
+    notes.clear();
+  }
+  return run_on(clock, *line, console, true, argc, argv, program, restore, notes);
 }
 
 }  // namespace pc

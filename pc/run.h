@@ -2,6 +2,9 @@
 // user's keys from standard input (raw mode on a terminal, put back on every way out).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "pc/about.h"
 #include "pc/clock.h"
 #include "pc/console.h"
@@ -31,9 +34,11 @@ Ending run_stoppable(int argc, char* argv[], Program program, const Restore& res
 
 // Runs `program` on a machine over `line` with `console` for its screen, the user's keys taken
 // from standard input when `user_keys` (its terminal in raw mode until the end), and the stops
-// caught as run_stoppable takes them. A stopped run ends the process by its signal.
+// caught as run_stoppable takes them. A stopped run ends the process by its signal, after
+// `notes_after` is told on standard error, as it is after any run.
 int run_on(Clock& clock, Line& line, Console& console, bool user_keys, int argc, char* argv[],
-           Program program, const Restore& restore);
+           Program program, const Restore& restore,
+           const std::vector<std::string>& notes_after = {});
 
 // The whole run on this machine. --help, -h and --version are answered without touching the line,
 // and a usage error (see About) runs with nothing on the line; a line that cannot be had ends the
