@@ -8,6 +8,7 @@
 
 #include "bench.h"
 #include "codeshow/codeshow.h"
+#include "pc/machine.h"
 #include "tests/support/harness.h"
 
 namespace codeshow_test {

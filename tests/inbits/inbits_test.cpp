@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/machine.h"
 #include "qxio/qxio.h"
 #include "scripted_qx.h"
 #include "tests/support/case_name.h"

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/machine.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "pc/interrupt.h"
 #include "pc/line.h"
+#include "pc/machine.h"
 #include "ps2/ps2.h"
 #include "qxio/qxio.h"
 

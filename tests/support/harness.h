@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "pc/clock.h"
-#include "pc/console.h"
-#include "pc/machine.h"
 #include "qxsim/model/device.h"
+
+namespace pc {
+class Machine;
+}
 
 namespace qxbench {
 
