@@ -17,6 +17,7 @@
 
 #include "qxsim/control/execute.h"
 #include "qxsim/control/report.h"
+#include "qxsim/control/stop_signals.h"
 #include "qxsim/control/table.h"
 #include "qxsim/control/trace_output.h"
 #include "qxsim/control/view.h"
@@ -449,17 +450,6 @@ void Server::drop(Clients::iterator client) {
   clients_.erase(client);
 }
 
-// SIGINT, SIGTERM and SIGHUP end the simulator through the poll loop, so that it cleans up.
-UniqueFd stop_signals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-  return UniqueFd(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
-}
-
 std::string hex(const std::vector<uint8_t>& bytes) {
   std::string text;
   for (uint8_t byte : bytes) text += " " + hex_byte(byte);
@@ -471,7 +461,7 @@ std::string hex(const std::vector<uint8_t>& bytes) {
 int serve(const ServeOptions& options, const std::function<void()>& ready) {
   // Blocked before anything is made, so that a stop signal from the moment the socket appears on
   // ends the simulator through its loop, which takes the socket and the port away again.
-  UniqueFd signals = stop_signals();
+  UniqueFd signals = stop_signals({SIGINT, SIGTERM, SIGHUP});
   if (!signals) return fail(std::string("signalfd: ") + std::strerror(errno));
   std::string why;
   std::unique_ptr<UserioPort> port;

@@ -18,6 +18,7 @@
 
 #include "ps2/ps2.h"
 #include "qxsim/control/report.h"
+#include "qxsim/control/stop_signals.h"
 #include "qxsim/control/view.h"
 #include "qxsim/model/trace.h"
 #include "qxsim/remote/client.h"
@@ -32,17 +33,6 @@ constexpr int kInputsPerRow = 10;
 constexpr int kLabel = 11;  // column where the values begin
 
 int panel_fail(const std::string& why) { return fail("panel: " + why); }
-
-// The signals that end the panel; read from a descriptor so that the screen is put back first.
-constexpr std::array kStopSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-wire::UniqueFd stop_signals(sigset_t& old) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int signal : kStopSignals) sigaddset(&signals, signal);
-  sigprocmask(SIG_BLOCK, &signals, &old);
-  return wire::UniqueFd(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
-}
 
 // The terminal in curses mode for as long as it lives.
 class Screen {
@@ -211,7 +201,8 @@ int run_panel(const std::string& socket) {
   const wire::UniqueFd& fd = watching->fd;
 
   sigset_t old_mask;
-  wire::UniqueFd signals = stop_signals(old_mask);
+  // The screen is put back before the panel ends on one of these.
+  wire::UniqueFd signals = stop_signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, &old_mask);
   if (!signals) return panel_fail(std::string("signalfd: ") + std::strerror(errno));
   int code = 0;
   std::string ended;
