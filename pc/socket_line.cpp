@@ -26,10 +26,8 @@ std::unique_ptr<SocketLine> SocketLine::open(const std::string& path, Outcome& o
         (error == ENOENT || error == ECONNREFUSED) ? Outcome::nobody_listening : Outcome::failed;
     return nullptr;
   }
-  uid_t peer = 0;
-  if (!wire::peer_allowed(fd.get(), &peer)) {
+  if (!wire::peer_allowed(fd.get(), why)) {
     outcome = Outcome::failed;
-    why = "it is run by another user (uid " + std::to_string(peer) + "), not by you";
     return nullptr;
   }
   std::string answer;

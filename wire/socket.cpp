@@ -60,6 +60,13 @@ bool peer_allowed(int fd, uid_t* uid) {
   return peer.uid == geteuid() || peer.uid == 0;
 }
 
+bool peer_allowed(int fd, std::string& why) {
+  uid_t peer = 0;
+  if (peer_allowed(fd, &peer)) return true;
+  why = "it is run by another user (uid " + std::to_string(peer) + "), not by you";
+  return false;
+}
+
 bool send_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);

@@ -23,6 +23,9 @@ UniqueFd connect_socket(const std::string& path, int& error, std::string& why);
 // Whoever is at the other end hears the user's keys or drives the user's line: only the user's
 // own processes and root's may. `uid` gets the peer's user when it can be had.
 bool peer_allowed(int fd, uid_t* uid = nullptr);
+// The same, with `why` saying whose it is when it is not allowed: "it is run by another user (uid
+// 1001), not by you".
+bool peer_allowed(int fd, std::string& why);
 
 // Writes all of `bytes`, also to a non-blocking socket (waiting for room), never raising SIGPIPE.
 // False when the far end is gone; errno says why.

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "qxsim/control/report.h"
-#include "qxsim/daemon/listener.h"
+#include "wire/socket.h"
 #include "wire/unique_fd.h"
 
 namespace qxsim {
@@ -23,17 +25,24 @@ void to_null(int stream, int flags) {
   if (null) dup2(null.get(), stream);
 }
 
-// One that listens already is what was asked for: it is left as it is.
-bool already_listening(const ServeOptions& options) {
-  if (!Listener::someone_listens(options.socket)) return false;
+// One of the user's own that listens already is what was asked for: it is left as it is, and
+// start ends with 0. Another user's listener in its place is refused, and told nothing.
+std::optional<int> already_listening(const ServeOptions& options) {
+  int error = 0;
+  std::string why;
+  wire::UniqueFd fd = wire::connect_socket(options.socket, error, why);
+  if (!fd) return std::nullopt;
+  if (!wire::peer_allowed(fd.get(), why))
+    return fail("refusing the socket " + options.socket + ": " + why +
+                "; start a simulator of your own with --socket PATH");
   std::printf("qxsim: a simulator already listens on %s; it goes on\n", options.socket.c_str());
-  return true;
+  return 0;
 }
 
 }  // namespace
 
 int start_in_background(const ServeOptions& options) {
-  if (already_listening(options)) return 0;
+  if (auto ended = already_listening(options)) return *ended;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
   wire::UniqueFd reader(ends[0]);

@@ -59,6 +59,13 @@ int stream(int fd, std::string text, bool follow, const std::string& socket_path
 wire::UniqueFd connect_simulator(const std::string& socket_path, std::string& why) {
   int error = 0;
   wire::UniqueFd fd = wire::connect_socket(socket_path, error, why);
+  // Another user's socket at this path would hear what is typed and answer what it likes: it is
+  // told nothing.
+  if (fd && !wire::peer_allowed(fd.get(), why)) {
+    why = "refusing the simulator on " + socket_path + ": " + why +
+          "; nothing was sent to it (start one of your own with: qxsim start --socket PATH)";
+    return {};
+  }
   if (fd) return fd;
   if (error == ENOENT || error == ECONNREFUSED)
     why = "no simulator is listening on " + socket_path + " (qxsim start runs one)";

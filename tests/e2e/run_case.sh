@@ -62,6 +62,12 @@ else
 fi
 code=$?
 [[ $code -eq 124 ]] && echo "--- timed out after ${limit}s"
+# A case that cannot run here (it needs what this machine does not give) ends with 77 and says why
+# on standard error: ctest shows it as skipped.
+if [[ $code -eq 77 ]]; then
+  cat "$results/stderr"
+  exit 77
+fi
 
 expected_code=0
 [[ -f $case_dir/exit ]] && expected_code=$(<"$case_dir/exit")
