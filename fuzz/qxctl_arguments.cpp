@@ -5,21 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "split_arguments.h"
 #include "tests/qxctl/bench.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 200) return 0;
-  std::vector<std::string> args;
-  std::string arg;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] != 0) {
-      arg.push_back(static_cast<char>(data[i]));
-    } else {
-      args.push_back(arg);
-      arg.clear();
-    }
-  }
-  if (size > 0) args.push_back(arg);
+  const std::vector<std::string> args = split_arguments(data, size);
   // A watch with no end would never return.
   for (const auto& word : args)
     if (word == "watch") return 0;
