@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "pc/interrupt.h"
 #include "pc/machine.h"
 #include "qxctl/qxctl.h"
 #include "qxio/qxio.h"
@@ -81,9 +82,12 @@ int watch(const Invocation& invocation, Context& context) {
   int32_t quiet_since = get_time();
   for (;;) {
     if (invocation.idle_limit > 0 && since(quiet_since) >= invocation.idle_limit) return kDone;
-    // Asleep until the next poll, or until the line brings something: no wake-up in between.
-    for (int32_t left; (left = invocation.interval_hundredths - since(poll_start)) > 0;)
-      pc::machine().pump(pc::Micros{left * 10000});
+    // Asleep until the next poll, woken only by a stop: the releases of the reply's last keys,
+    // still coming, wait on the line meanwhile rather than wake the watch for nothing.
+    for (int32_t left; (left = invocation.interval_hundredths - since(poll_start)) > 0;) {
+      pc::machine().clock().wait({}, pc::Micros{left * 10000});
+      pc::check_interrupt();
+    }
     poll_start = get_time();
     Inputs now;
     if (!read_inputs(invocation, context, now)) return kFailed;
