@@ -1,5 +1,6 @@
 #include "waveform/decoder.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace waveform {
@@ -80,7 +81,9 @@ std::optional<Frame> FrameDecoder::stalled(Nanos at, bool ended) {
     begin(kFromComputer, clk_since_);
     return end(Faults{} | Fault::cut_short);  // a request to send that the device never took
   }
-  if (state_ != State::frame || (!ended && at - last_ <= kStall)) return std::nullopt;
+  // The clock's last edge, or the start bit before the first.
+  Nanos still_since = std::max(clk_since_, frame_.start);
+  if (state_ != State::frame || (!ended && at - still_since <= kStall)) return std::nullopt;
   // A frame from the computer that got all but its ACK bit is whole, unacknowledged.
   if (frame_.direction == kFromComputer && frame_.bits == kComputerBits - 1)
     return end(Faults{} | Fault::no_ack);

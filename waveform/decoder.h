@@ -21,8 +21,9 @@ class FrameDecoder {
   static constexpr Nanos kGlitch = std::chrono::microseconds(10);
   // The clock held low longer than this by the computer: it inhibits the device, or asks to send.
   static constexpr Nanos kInhibit = std::chrono::microseconds(60);
-  // No edge for this long within a frame: the frame is over, cut short.
-  static constexpr Nanos kStall = std::chrono::milliseconds(2);
+  // The clock still for this long within a frame (three of the slowest device's half bits): the
+  // frame is over, cut short.
+  static constexpr Nanos kStall = std::chrono::microseconds(150);
   // A device may take this long to start clocking after a request to send.
   static constexpr Nanos kRequestWait = std::chrono::milliseconds(15);
 

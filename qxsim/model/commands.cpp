@@ -37,7 +37,7 @@ std::string ram_holds(int address, uint8_t value) {
   return "RAM " + std::to_string(address) + " holds " + std::to_string(value);
 }
 
-const Command* Device::find_command(uint8_t byte) {
+std::span<const Command> qx_commands() {
   static const Command kCommands[] = {
       {0xAD, "RAM write", 3, {"address", "high nibble", "low nibble"}, &Device::write_ram},
       {0xA3,
@@ -50,9 +50,13 @@ const Command* Device::find_command(uint8_t byte) {
       {0xAF, "revision read", 0, {}, &Device::read_revision, "\\*/"},
       {0xA4, "input state read", 0, {}, &Device::read_inputs, "\\Z*Z"},
   };
-  auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
-                            [byte](const Command& c) { return c.byte == byte; });
-  return found == std::end(kCommands) ? nullptr : &*found;
+  return kCommands;
+}
+
+const Command* Device::find_command(uint8_t byte) {
+  auto table = qx_commands();
+  auto found = std::ranges::find(table, byte, &Command::byte);
+  return found == table.end() ? nullptr : &*found;
 }
 
 // A nibble above 0F keeps its low four bits.

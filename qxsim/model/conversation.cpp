@@ -13,8 +13,10 @@ namespace {
 
 // An answer later than this after it was due is taken as lost: a later byte is no answer to it.
 constexpr Micros kAnswerSlack{100000};
-// A reply not typed whole within this time is given up: the QX was silent, or lost it.
-constexpr Micros kReplyWait{1000000};
+// The QX types a reply as soon as the line lets it, a character every few milliseconds: one of
+// which nothing more has come for this long is given up (the QX was silent, or lost it), and a key
+// after it is the keyboard's.
+constexpr Micros kReplyGap{250000};
 // Lines held back for a note still to come are let go at this many, in bounded memory.
 constexpr std::size_t kMaxHeld = 10000;
 
@@ -35,7 +37,7 @@ std::size_t Conversation::add(char direction, uint8_t byte, std::string meaning,
 }
 
 void Conversation::hear(char direction, uint8_t byte, Micros at, waveform::Faults faults) {
-  while (!replies_.empty() && at - last_from_computer_ > kReplyWait) replies_.pop_front();
+  while (!replies_.empty() && at - replies_.front().last > kReplyGap) replies_.pop_front();
   if (direction == waveform::kFromComputer) {
     from_computer(byte, at, faults);
   } else {
@@ -84,7 +86,7 @@ void Conversation::to_keyboard(uint8_t byte, Micros at, waveform::Faults faults)
   for (OutByte& out : answer.bytes) expect(std::move(out), at + kKeyboardAckDue);
 }
 
-void Conversation::run(const Command& command, Micros) {
+void Conversation::run(const Command& command, Micros at) {
   std::string& meaning = lines_.back().meaning;
   if (command.operand_count == 3) {
     int address = operands_[0] + (command.byte == 0xA3 ? 256 : 0);
@@ -94,7 +96,7 @@ void Conversation::run(const Command& command, Micros) {
   }
   if (!command.reply.empty()) {
     replies_.push_back(
-        {&command, first_ + lines_.size() - 1, operands_.empty() ? 0 : operands_[0], {}});
+        {&command, first_ + lines_.size() - 1, operands_.empty() ? 0 : operands_[0], {}, at});
   }
 }
 
@@ -113,6 +115,7 @@ void Conversation::from_device(uint8_t byte, Micros at, waveform::Faults faults)
   std::erase_if(expected_, [&](const Expected& e) { return at > e.by + kAnswerSlack; });
   std::size_t number = add('<', byte, {}, at, faults);
   if (action_.empty()) action_line_ = number;
+  action_at_ = at;
   action_.push_back(byte);
   if (!is_prefix(byte)) key_action();
 }
@@ -134,7 +137,7 @@ void Conversation::key_action() {
     bool character = make && !shift;
     if (closing_) {
     } else if (!replies_.empty()) {
-      if (character) typed(c);
+      if (character) typed(c, action_at_);
     } else if (character) {
       code_digits(c);
     } else if (!code_line_) {
@@ -169,9 +172,10 @@ void Conversation::code_digits(char c) {
   code_digits_.clear();
 }
 
-void Conversation::typed(char c) {
+void Conversation::typed(char c, Micros at) {
   Reply& reply = replies_.front();
   reply.text += c;
+  reply.last = at;
   if (!reply_complete(*reply.command, reply.text)) return;
   if (reply.command->reply == "##") {
     unsigned value = 0;

@@ -40,6 +40,7 @@ class Conversation {
     std::size_t line;  // the line its note goes on
     int address;
     std::string text;
+    Micros last;  // when it was asked for, or its last character came
   };
 
   std::size_t add(char direction, uint8_t byte, std::string meaning, Micros at,
@@ -52,7 +53,7 @@ class Conversation {
   void run(const Command& command, Micros at);
   void key_action();
   // A character of the reply being typed, or of a key code in ASCII output mode.
-  void typed(char c);
+  void typed(char c, Micros at);
   void code_digits(char c);
   void end_closing();
   std::vector<TraceLine> take(bool all);
@@ -72,6 +73,7 @@ class Conversation {
 
   std::vector<uint8_t> action_;  // the key action arriving: prefixes, then its key
   std::size_t action_line_ = 0;  // the line of its first byte
+  Micros action_at_{0};          // the time of its last
   bool shift_ = false;           // Shift went down for the character being typed
   // A key code typed as two hex digits: the line of its first byte and the digits so far.
   std::optional<std::size_t> code_line_;

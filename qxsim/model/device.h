@@ -24,6 +24,8 @@
 namespace qxsim {
 
 struct Command;
+// Every command of the QX's own (commands.cpp).
+std::span<const Command> qx_commands();
 
 struct Options {
   int model = 40;                 // inputs of the model: 40 or 64
@@ -108,6 +110,7 @@ class Device {
   static const Command* find_command(uint8_t byte);
 
  private:
+  friend std::span<const Command> qx_commands();
   // The state the QX starts in (all reset() does but mark the trace).
   void power_on();
   // The commands, carried out once their operands are in (commands.cpp).
