@@ -9,17 +9,22 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Longer than the keyboard takes over its answer, so each byte goes as a PC that waits would send
-// it.
-constexpr int kAnswerMs = 30;
-
-Bytes exchange(Client& line, const Bytes& sent, std::size_t answer_size) {
+// Each byte goes as a PC that waits would send it: once the keyboard has answered the one before.
+// Once the QX on `socket` has sent all it had, nothing more may have come.
+Bytes exchange(const std::string& socket, Client& line, const Bytes& sent,
+               std::size_t answer_size) {
+  Bytes answer;
   for (uint8_t byte : sent) {
     line.frame('P', {byte});
-    usleep(kAnswerMs * 1000);
+    Bytes first = line.bytes(1);
+    answer.insert(answer.end(), first.begin(), first.end());
   }
-  Bytes answer = line.bytes(answer_size);
-  Bytes more = line.bytes(1, 50);
+  Bytes rest = line.bytes(answer_size > answer.size() ? answer_size - answer.size() : 0);
+  answer.insert(answer.end(), rest.begin(), rest.end());
+  Client settle(socket);
+  settle.send("{\"command\": \"settle\", \"args\": []}\n");
+  EXPECT_EQ(settle.answer(), done());
+  Bytes more = line.bytes(1, 0);
   answer.insert(answer.end(), more.begin(), more.end());
   return answer;
 }
@@ -29,7 +34,7 @@ TEST_F(Daemon, KeyboardAnswersEveryCommandOfItsTable) {
   Client line = line_client();
   for (const auto& command : qxsim::keyboard_commands()) {
     Bytes expected = command.answer_bytes();
-    EXPECT_EQ(exchange(line, command.sent_bytes(), expected.size()), expected)
+    EXPECT_EQ(exchange(socket_, line, command.sent_bytes(), expected.size()), expected)
         << command.name << ": " << command.sent;
   }
 }
@@ -39,15 +44,15 @@ TEST_F(Daemon, ResendAfterAReplyGetsTheQxsLastByteAgainAndIsRecorded) {
   Client line = line_client();
   // RAM 5 holds 04: '0' and '4' typed, each pressed and released.
   Bytes reply{0xFA, 0xFA, 0x45, 0xF0, 0x45, 0x25, 0xF0, 0x25};
-  EXPECT_EQ(exchange(line, {0xAC, 0x05}, reply.size()), reply);
-  EXPECT_EQ(exchange(line, {0xFE}, 1), (Bytes{0x25}));
+  EXPECT_EQ(exchange(socket_, line, {0xAC, 0x05}, reply.size()), reply);
+  EXPECT_EQ(exchange(socket_, line, {0xFE}, 1), (Bytes{0x25}));
   EXPECT_EQ(control("peek", {"13"}), done("13 32\n"));  // bit 5 only
 }
 
 TEST_F(Daemon, KeyboardDisabledByTheComputerTypesNothingAndSaysSo) {
   ASSERT_TRUE(start());
   Client line = line_client();
-  EXPECT_EQ(exchange(line, {0xF5}, 1), (Bytes{0xFA}));
+  EXPECT_EQ(exchange(socket_, line, {0xF5}, 1), (Bytes{0xFA}));
   auto typed = control("type", {"a"});
   EXPECT_EQ(typed.value("ok", true), false);
   EXPECT_NE(typed.value("error", "").find("disabled"), std::string::npos) << typed;
@@ -55,7 +60,7 @@ TEST_F(Daemon, KeyboardDisabledByTheComputerTypesNothingAndSaysSo) {
   EXPECT_NE(control("status").value("output", "").find("keyboard: disabled by the computer (F5)"),
             std::string::npos);
 
-  EXPECT_EQ(exchange(line, {0xF4}, 1), (Bytes{0xFA}));
+  EXPECT_EQ(exchange(socket_, line, {0xF4}, 1), (Bytes{0xFA}));
   EXPECT_EQ(control("type", {"a"}), done());
   EXPECT_EQ(line.bytes(3), (Bytes{0x1C, 0xF0, 0x1C}));
 }
