@@ -27,3 +27,11 @@ in_ascii_mode() { peek_is 16 16; }
 traced() { qxsim trace | grep -q -- "$1"; }  # PATTERN: a line of the QX's trace matches it
 is_socket() { [[ -S $1 ]]; }
 has_ended() { ! kill -0 "$1" 2>/dev/null; }  # PID
+# PID is asleep in its wait for a key: the programs' one wait with no deadline, a ppoll (271 on
+# x86-64) with no time-out. By then it has done all it does before it reads the key, dropping
+# what was typed ahead too.
+waiting_for_key() {  # PID
+  local call
+  read -r -a call <"/proc/$1/syscall" 2>/dev/null || return 1
+  [[ ${call[0]} == 271 && ${call[3]} == 0x0 ]]
+}

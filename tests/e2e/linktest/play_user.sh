@@ -25,15 +25,15 @@ wait_for_prompt() {  # TEXT...: waits until one of them is on the screen
   cat "$out" "$WORK/linktest.err"
   exit 1
 }
-# The LEDs a moment after the prompt, as a user would look up at them.
+# The LEDs once the program waits for the answer, as a user would look up at them.
 leds() {
-  sleep 0.3
+  wait_for waiting_for_key "$program" >&2
   qxsim status | sed -n 's/^LEDs: //p'
 }
 # A user reads the prompt before pressing a key; one pressed at the very moment it appears may come
 # before the program has dropped what was typed ahead, and go with it.
 press() {
-  sleep 0.2
+  wait_for waiting_for_key "$program" >&2
   qxsim type "$1"
 }
 all_on() { [[ $1 == *Num* && $1 == *Caps* && $1 == *Scroll* ]]; }
