@@ -1,5 +1,6 @@
 // Steps several subcommands take.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -75,13 +76,9 @@ bool read_register(Context& context, int address, int& value) {
   return true;
 }
 
-std::string register_name(int address) {
-  set_names();
-  return RAM[address][name_column];
-}
+std::string register_name(int address) { return RAM[address][name_column]; }
 
 std::vector<std::string> set_bits(int address, int value) {
-  set_names();
   std::vector<std::string> texts;
   for (int bit = bit_columns - 1; bit >= 0; --bit) {
     std::string_view text = RAM[address][bit];
@@ -91,6 +88,15 @@ std::vector<std::string> set_bits(int address, int value) {
     texts.emplace_back(text);
   }
   return texts;
+}
+
+std::string register_row(int address, int value, int last) {
+  std::size_t width = 0;
+  for (int other = 0; other <= last; ++other) width = std::max(width, register_name(other).size());
+  char row[96];
+  std::snprintf(row, sizeof row, "%3d  %-*s  %3d  %s", address, static_cast<int>(width),
+                register_name(address).c_str(), value, hex(value).c_str());
+  return row;
 }
 
 std::string hex(int value) {

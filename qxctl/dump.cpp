@@ -1,7 +1,6 @@
 // qxctl dump: every named register with its value and the names of its bits that are set, from the
 // register map MEMVIEW uses. The error flags are cleared only when asked, once the dump is out.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <string>
 
 #include "qxctl/qxctl.h"
@@ -27,10 +26,6 @@ std::string joined(const std::vector<std::string>& texts) {
 }
 
 int run(const Invocation& invocation, Context& context) {
-  std::size_t width = 0;
-  for (int address = 0; address <= last_address; ++address)
-    width = std::max(width, register_name(address).size());
-
   nlohmann::json registers = nlohmann::json::array();
   std::string text;
   for (int address = 0; address <= last_address; ++address) {
@@ -41,10 +36,8 @@ int run(const Invocation& invocation, Context& context) {
     const std::vector<std::string> bits = set_bits(address, value);
     registers.push_back(
         {{"address", address}, {"name", register_name(address)}, {"value", value}, {"bits", bits}});
-    char line[96];
-    std::snprintf(line, sizeof line, "%3d  %-*s  %3d  %s", address, static_cast<int>(width),
-                  register_name(address).c_str(), value, hex(value).c_str());
-    text += line + (bits.empty() ? "" : "  " + joined(bits)) + "\n";
+    text += register_row(address, value, last_address) + (bits.empty() ? "" : "  " + joined(bits)) +
+            "\n";
   }
   show(invocation, context, registers, text);
   if (invocation.clear) clear_flags();

@@ -1,6 +1,5 @@
 // qxctl get ADDR...: RAM 0 to 255 through the RAM read, with its retries.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <string>
 
 #include "qxctl/qxctl.h"
@@ -29,14 +28,6 @@ std::string check(Invocation& invocation) {
   return "";
 }
 
-// The width of the longest name, so that the values stand in one column.
-int name_width() {
-  std::size_t width = 0;
-  for (int address = 0; address < kHighRam; ++address)
-    width = std::max(width, register_name(address).size());
-  return static_cast<int>(width);
-}
-
 int run(const Invocation& invocation, Context& context) {
   nlohmann::json registers = nlohmann::json::array();
   std::string text;
@@ -54,10 +45,7 @@ int run(const Invocation& invocation, Context& context) {
     if (invocation.numeric) {
       text += std::to_string(value) + "\n";
     } else {
-      char line[96];
-      std::snprintf(line, sizeof line, "%3d  %-*s  %3d  %s\n", address, name_width(), name.c_str(),
-                    value, hex(value).c_str());
-      text += line;
+      text += register_row(address, value, kHighRam - 1) + "\n";
     }
   }
   show(invocation, context, registers, text);

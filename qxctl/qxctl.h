@@ -132,10 +132,14 @@ inline constexpr int16_t kReplyLimit = 50;
 
 // Reads RAM 0 to 255 with the library's retries: false, told, when the QX did not answer.
 bool read_register(Context& context, int address, int& value);
+// The register map is filled before a subcommand runs.
 // The register's name, "" for an address the map names not.
 std::string register_name(int address);
 // The texts of the bits set in `value` at `address`: bit names and flags, bit 7 first.
 std::vector<std::string> set_bits(int address, int value);
+// A register as the text shows it: address, name (as wide as the longest up to RAM `last`, so
+// that the values stand in one column), value in decimal and hex.
+std::string register_row(int address, int value, int last);
 // "0x1D".
 std::string hex(int value);
 

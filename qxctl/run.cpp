@@ -12,6 +12,7 @@
 #include "pc/line.h"
 #include "qxctl/qxctl.h"
 #include "qxio/qxio.h"
+#include "qxio/register_map.h"
 
 namespace qxctl {
 
@@ -47,6 +48,7 @@ int run_chosen(int, char**) {
   IOquiet = chosen->verbose ? 0 : 1;
   quiet = 1;
   ack_time_limit = static_cast<int16_t>(chosen->ack_hundredths);
+  set_names();
   const int code = chosen->command->run(*chosen, *chosen_context);
   // The trace's lines begin with their line break: the last one is ended here.
   if (verbose) con_printf("\n");
