@@ -26,6 +26,7 @@
 #include "pc/line.h"
 #include "pc/serio_line.h"
 #include "pc/socket_line.h"
+#include "wire/limits.h"
 #include "wire/paths.h"
 
 extern char** environ;
@@ -46,17 +47,25 @@ std::unique_ptr<Line> unavailable(const std::string& why) {
   return nullptr;
 }
 
+// Told when the line stays busy: who holds it, and what to do.
+std::unique_ptr<Line> busy(const std::string& path, const std::string& holder,
+                           std::chrono::milliseconds waited) {
+  std::string state =
+      waited.count() > 0 ? "is still busy after " + wire::in_words(waited) : "is busy";
+  return unavailable("the QX line " + path + " " + state + ": " + holder +
+                     " holds it; wait until it ends, or start another simulator with: qxsim "
+                     "start --socket PATH");
+}
+
 // The simulator listening on `path`, waited for briefly while it is starting.
-std::unique_ptr<Line> simulator(const std::string& path) {
+std::unique_ptr<Line> simulator(const std::string& path,
+                                std::chrono::milliseconds wait = line_wait()) {
   const auto give_up = std::chrono::steady_clock::now() + kStartingWait;
   for (;;) {
     SocketLine::Outcome outcome;
     std::string why;
-    if (auto line = SocketLine::open(path, outcome, why)) return line;
-    if (outcome == SocketLine::Outcome::busy)
-      return unavailable("the QX line " + path +
-                         " is busy: another program holds it; wait until it ends, or start "
-                         "another simulator with: qxsim start --socket PATH");
+    if (auto line = SocketLine::open(path, wait, outcome, why)) return line;
+    if (outcome == SocketLine::Outcome::busy) return busy(path, why, wait);
     if (outcome != SocketLine::Outcome::nobody_listening)
       return unavailable("cannot use the QX simulator on " + path + ": " + why +
                          "; start one of your own with: qxsim start --socket PATH");
@@ -106,18 +115,20 @@ std::unique_ptr<Line> default_simulator() {
   std::string path = wire::default_socket_path();
   SocketLine::Outcome outcome;
   std::string why;
-  if (auto line = SocketLine::open(path, outcome, why)) return line;
+  const auto wait = line_wait();
+  if (auto line = SocketLine::open(path, wait, outcome, why)) return line;
+  if (outcome == SocketLine::Outcome::busy) return busy(path, why, wait);
   if (outcome == SocketLine::Outcome::nobody_listening) {
     if (!start_simulator(path, why)) return unavailable(why);
     notice("started a QX simulator on " + path + " (qxsim stop ends it)");
   }
-  return simulator(path);
+  return simulator(path, wait);
 }
 
 std::unique_ptr<Line> serio_raw(const std::string& path) {
   std::string why, notice_text;
-  auto line =
-      SerioLine::open(path, serio::Sysfs(), std::getenv("QX_SERIO_TRANSLATED"), why, notice_text);
+  auto line = SerioLine::open(path, serio::Sysfs(), std::getenv("QX_SERIO_TRANSLATED"), line_wait(),
+                              why, notice_text);
   if (!line) return unavailable(why);
   notice(notice_text);
   return line;
@@ -132,6 +143,22 @@ const char* kind_of(mode_t mode) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds line_wait() {
+  constexpr std::chrono::seconds kDefault{10};
+  const char* given = std::getenv("QX_WAIT");
+  if (given == nullptr || *given == '\0') return kDefault;
+  char* end = nullptr;
+  errno = 0;
+  double seconds = std::strtod(given, &end);
+  // A day at most: longer is a typing error more likely than a wish.
+  if (errno != 0 || *end != '\0' || !(seconds >= 0 && seconds <= 86400)) {
+    notice(std::string("QX_WAIT=") + given + " is no number of seconds from 0 to 86400; waiting " +
+           std::to_string(kDefault.count()) + " s");
+    return kDefault;
+  }
+  return std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+}
 
 std::unique_ptr<Line> connect_line() {
   const char* chosen = std::getenv("QX_LINE");

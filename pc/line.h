@@ -2,6 +2,7 @@
 // without waiting (the machine waits on fd() through its clock).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -32,6 +33,14 @@ class NoLine final : public Line {
   void send(uint8_t) override {}
   void receive(std::vector<uint8_t>&) override {}
 };
+
+// What the user is told to run when the QX may be left out of normal operation (COM STAT not 0).
+inline constexpr const char* kPutBack = "'mempoke 16 0' restores normal operation";
+
+// How long a program waits its turn for a line another one holds: QX_WAIT seconds, 10 when unset,
+// 0 for not at all. A value that is no number of seconds is told on standard error and the 10 s
+// taken.
+std::chrono::milliseconds line_wait();
 
 // The line chosen by QX_LINE (see connect.cpp); nothing when it cannot be had, which has then been
 // told in one line on standard error.

@@ -22,8 +22,8 @@ namespace {
 
 // What the user is told when the restore cannot finish.
 std::string left_note(const Restore& restore) {
-  return std::string("stopped before the QX was put back: ") + restore.may_be_left +
-         "; 'mempoke 16 0' restores normal operation";
+  return std::string("stopped before the QX was put back: ") + restore.may_be_left + "; " +
+         kPutBack;
 }
 
 void tell(const std::vector<std::string>& notes) {

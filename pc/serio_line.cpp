@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+
+#include "pc/console.h"
+#include "wire/limits.h"
 
 namespace pc {
 
@@ -51,9 +56,32 @@ std::string missing_node_advice(const serio::Sysfs& sysfs) {
   return list.empty() ? advice : "serio_raw has no port; " + advice + "; the ports: " + list;
 }
 
+namespace {
+
+// Takes the node's lock, waiting up to `wait` while another program holds it. The kernel queues
+// no one for a lock that is tried, so the waits are short and the order is the kernel's.
+bool take_turn(int fd, const std::string& path, std::chrono::milliseconds wait) {
+  constexpr auto kPause = std::chrono::milliseconds(50);
+  const auto give_up = std::chrono::steady_clock::now() + wait;
+  bool told = false;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;  // no locks here: nothing to share
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    if (!told) {
+      pc::notice("the QX line " + path + " is busy: another program holds it; waiting up to " +
+                 wire::in_words(wait) + " for it to end (QX_WAIT=SECONDS sets how long)");
+      told = true;
+    }
+    std::this_thread::sleep_for(kPause);
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, const serio::Sysfs& sysfs,
-                                           const char* override, std::string& why,
-                                           std::string& notice) {
+                                           const char* override, std::chrono::milliseconds wait,
+                                           std::string& why, std::string& notice) {
   int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     int error = errno;
@@ -64,6 +92,14 @@ std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, const serio:
       why += "; " + missing_node_advice(sysfs);
     else if (error == EBUSY)
       why += "; another program has it open";
+    return nullptr;
+  }
+  if (!take_turn(fd, path, wait)) {
+    ::close(fd);
+    why = "the QX line " + path +
+          (wait.count() > 0 ? " is still busy after " + wire::in_words(wait)
+                            : std::string(" is busy")) +
+          ": another program holds it; wait until it ends";
     return nullptr;
   }
   SerioMode mode = serio_mode(path, sysfs.port_of_node(path), override);

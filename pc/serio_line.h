@@ -4,6 +4,7 @@
 // environment's QX_SERIO_TRANSLATED only overrides it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,11 +30,13 @@ std::string missing_node_advice(const serio::Sysfs& sysfs);
 
 class SerioLine final : public DescriptorLine {
  public:
-  // Opens the device node and finds its mode; on failure `why` holds one line saying which node,
-  // why, and what to do. `notice` gets the line that tells the mode.
+  // Opens the device node, takes it for this program alone (flock: a program that has it open
+  // holds it, and another waits its turn up to `wait`, saying once that it waits), and finds its
+  // mode. On failure `why` holds one line saying which node, why, and what to do. `notice` gets
+  // the line that tells the mode.
   static std::unique_ptr<SerioLine> open(const std::string& path, const serio::Sysfs& sysfs,
-                                         const char* override, std::string& why,
-                                         std::string& notice);
+                                         const char* override, std::chrono::milliseconds wait,
+                                         std::string& why, std::string& notice);
 
   void send(uint8_t byte) override;
   bool translated() const override { return translated_; }

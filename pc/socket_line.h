@@ -1,6 +1,7 @@
 // The line to a QX simulator on a Unix socket (see wire/contract.h).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -12,9 +13,11 @@ class SocketLine final : public DescriptorLine {
  public:
   enum class Outcome { connected, nobody_listening, busy, failed };
 
-  // Connects and asks for the line. On anything but `connected`, `why` says what happened.
-  static std::unique_ptr<SocketLine> open(const std::string& path, Outcome& outcome,
-                                          std::string& why);
+  // Connects and asks for the line. Held by another program, it waits its turn up to `wait`
+  // (none for 0), saying once on standard error that it waits and for whom. On anything but
+  // `connected`, `why` says what happened; for `busy`, who holds the line.
+  static std::unique_ptr<SocketLine> open(const std::string& path, std::chrono::milliseconds wait,
+                                          Outcome& outcome, std::string& why);
 
   void send(uint8_t byte) override;
   bool press(std::span<const uint8_t> set2) override;

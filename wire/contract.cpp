@@ -15,7 +15,12 @@ std::string as_line(const json& message) {
 
 }  // namespace
 
-std::string line_request() { return as_line({{"line", true}}); }
+std::string line_request(std::string_view program, bool wait) {
+  json request = {{"line", true}};
+  if (!program.empty()) request["program"] = program;
+  if (wait) request["wait"] = true;
+  return as_line(request);
+}
 
 std::string watch_request() { return as_line({{"watch", true}}); }
 
@@ -30,6 +35,10 @@ std::optional<Request> parse_request(std::string_view line) {
   if (request.contains("line")) {
     if (request["line"] != true) return std::nullopt;
     parsed.line = true;
+    const json& program = request.value("program", json(""));
+    if (!program.is_string()) return std::nullopt;
+    parsed.program = program.get<std::string>();
+    parsed.wait = request.value("wait", json()) == true;
     return parsed;
   }
   if (request.contains("watch")) {
@@ -48,7 +57,19 @@ std::optional<Request> parse_request(std::string_view line) {
   return parsed;
 }
 
-std::string line_held_answer() { return as_line({{"ok", true}}); }
+std::string line_held_answer(std::string_view left) {
+  json answer = {{"ok", true}};
+  if (!left.empty()) answer["left"] = left;
+  return as_line(answer);
+}
+
+std::string line_queued_answer(std::string_view holder) {
+  return as_line({{"ok", true}, {"queued", true}, {"holder", holder}});
+}
+
+std::string busy_answer(std::string_view holder) {
+  return as_line({{"ok", false}, {"error", kBusy}, {"holder", holder}});
+}
 
 std::string output_answer(std::string_view output) {
   return as_line({{"ok", true}, {"output", output}});
@@ -75,6 +96,10 @@ std::optional<Answer> parse_answer(std::string_view line) {
     parsed.error = error.get<std::string>();
   }
   if (output.is_string()) parsed.output = output.get<std::string>();
+  for (auto [field, text] : {std::pair{"holder", &parsed.holder}, std::pair{"left", &parsed.left}})
+    if (const json& value = answer.value(field, json()); value.is_string())
+      *text = value.get<std::string>();
+  parsed.queued = answer.value("queued", json()) == true;
   parsed.stream = answer.value("stream", json()) == true;
   parsed.follow = answer.value("follow", json()) == true;
   return parsed;

@@ -8,7 +8,13 @@
 // answer also carries "output", the text the command prints, and the connection then closes. A
 // trace, which may be of any size, is answered {"ok": true, "stream": true, "follow": ...} and
 // its text follows as it is, until the connection closes (never, while following).
-// Only one client holds the line at a time; another is answered {"ok": false, "error": "busy"}.
+// Only one client holds the line at a time. A line request names the program that asks,
+//   {"line": true, "program": "memview", "wait": true},
+// and one that finds the line held is answered {"ok": false, "error": "busy", "holder": "..."}
+// at once, or, when it asked to wait, {"ok": true, "queued": true, "holder": "..."} and later
+// {"ok": true} once the line is its turn, the waiting clients in the order they asked. The holder
+// is told as "memview (pid 4242)". The answer that hands over the line carries "left" when the QX
+// is not in normal operation: "COM STAT 10 (...), set by codeshow (pid 4242)".
 // A watcher is answered {"ok": true} and then sent one line of JSON, a view of the QX (see
 // qxsim/control/view.h), at once and again whenever the QX has changed, a few times a second at
 // most.
@@ -43,9 +49,11 @@ struct Request {
   bool watch = false;  // asks to watch; else a control command
   std::string command;
   std::vector<std::string> args;
+  std::string program;  // for the line: who asks
+  bool wait = false;    // for the line: waits its turn when it is held
 };
 
-std::string line_request();
+std::string line_request(std::string_view program = {}, bool wait = false);
 std::string watch_request();
 std::string command_request(std::string_view command, const std::vector<std::string>& args);
 // The request in one line (without its '\n'), or nothing when it is not one.
@@ -57,9 +65,14 @@ struct Answer {
   std::string output;   // a control command's printed text
   bool stream = false;  // the text follows the answer line, until the connection closes
   bool follow = false;  // a stream that goes on as the traffic comes
+  bool queued = false;  // the line is held: this client waits its turn, and is told when it comes
+  std::string holder;   // who holds the line, for busy and queued
+  std::string left;     // the QX's state when the line is handed over, if it is not normal
 };
 
-std::string line_held_answer();
+std::string line_held_answer(std::string_view left = {});
+std::string line_queued_answer(std::string_view holder);
+std::string busy_answer(std::string_view holder);
 std::string output_answer(std::string_view output);
 std::string error_answer(std::string_view error);
 std::string stream_answer(bool follow);

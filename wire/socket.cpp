@@ -60,6 +60,12 @@ bool peer_allowed(int fd, uid_t* uid) {
   return peer.uid == geteuid() || peer.uid == 0;
 }
 
+pid_t peer_process(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.pid : 0;
+}
+
 bool peer_allowed(int fd, std::string& why) {
   uid_t peer = 0;
   if (peer_allowed(fd, &peer)) return true;

@@ -27,6 +27,9 @@ bool peer_allowed(int fd, uid_t* uid = nullptr);
 // 1001), not by you".
 bool peer_allowed(int fd, std::string& why);
 
+// The process at the other end, or 0 when it cannot be had.
+pid_t peer_process(int fd);
+
 // Writes all of `bytes`, also to a non-blocking socket (waiting for room), never raising SIGPIPE.
 // False when the far end is gone; errno says why.
 bool send_all(int fd, std::string_view bytes);

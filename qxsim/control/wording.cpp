@@ -21,6 +21,12 @@ constexpr ComStatBit kComStatBits[] = {
 
 }  // namespace
 
+bool passes_key_codes(uint8_t com_stat) {
+  for (const auto& bit : kComStatBits)
+    if ((com_stat & bit.mask) != 0) return false;
+  return true;
+}
+
 std::string com_stat_mode(uint8_t com_stat) {
   std::string mode;
   for (const auto& bit : kComStatBits) {
@@ -50,6 +56,9 @@ std::string status_text(const Status& status) {
   std::string text = "model: " + std::to_string(status.model) + " inputs\n";
   text += "firmware: " + status.firmware + "\n";
   text += "COM STAT: " + hex_byte(status.com_stat) + " (" + com_stat_mode(status.com_stat) + ")\n";
+  // A program that set it and did not put it back (killed, say) is named, so the user knows why.
+  if (!passes_key_codes(status.com_stat) && !status.com_stat_set_by.empty())
+    text += "COM STAT set by: " + status.com_stat_set_by + "\n";
   text += "AUX1: " + aux1_level(status) + "\n";
   text += "AUX2: " + aux2_level(status) + "\n";
   text += "LEDs: " + ps2::led_names(status.leds, "off") + "\n";

@@ -13,6 +13,8 @@ namespace qxsim::control {
 const ps2::Key* eeprom_key(uint8_t code);
 
 // Pieces of `qxsim status`, which qxsim panel shows too.
+// Whether COM STAT lets the key codes through as they are: normal operation.
+bool passes_key_codes(uint8_t com_stat);
 std::string com_stat_mode(uint8_t com_stat);   // "key codes passed through", "HEXALL: ..."
 std::string aux1_level(const Status& status);  // "low", "high"
 std::string aux2_level(const Status& status);  // "low", "high impedance"

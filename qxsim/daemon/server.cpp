@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "qxsim/control/execute.h"
 #include "qxsim/control/report.h"
@@ -21,6 +22,7 @@
 #include "qxsim/control/table.h"
 #include "qxsim/control/trace_output.h"
 #include "qxsim/control/view.h"
+#include "qxsim/control/wording.h"
 #include "qxsim/daemon/listener.h"
 #include "qxsim/daemon/userio_port.h"
 #include "wire/contract.h"
@@ -69,7 +71,8 @@ class Server {
   void run();
 
  private:
-  enum class Kind { request, line, trace, watch, settling, answered };
+  // queued: waits for the line, held by another.
+  enum class Kind { request, line, queued, trace, watch, settling, answered };
   struct Client {
     UniqueFd fd;
     Kind kind = Kind::request;
@@ -79,6 +82,7 @@ class Server {
     std::size_t trace_line = 0;                   // for a trace: the next line to write
     bool follow = false;                          // for a trace: go on with the traffic as it comes
     std::unique_ptr<control::TraceOutput> trace;  // for a trace: its form
+    std::string who;                              // for the line: "memview (pid 4242)"
   };
   using Clients = std::list<Client>;
 
@@ -104,6 +108,8 @@ class Server {
   bool take_frames(Client& client);
   bool flush(Client& client);
   void drop(Clients::iterator client);
+  // Hands the line to `client`, telling it the QX's state when that is not normal operation.
+  void hand_line_to(Client& client);
 
   Device device_;
   std::unique_ptr<Listener> listener_;
@@ -116,8 +122,9 @@ class Server {
   // Held open so that, out of descriptors, a connection can still be taken and told so.
   UniqueFd spare_{::open("/dev/null", O_RDONLY | O_CLOEXEC)};
   Clients clients_;
-  Client* line_ = nullptr;  // the client that holds the line
-  UserioPort* port_;        // the kernel port that holds it for good, if any
+  Client* line_ = nullptr;    // the client that holds the line
+  std::list<Client*> queue_;  // those waiting for it, in the order they asked
+  UserioPort* port_;          // the kernel port that holds it for good, if any
   std::vector<uint8_t> from_port_;
   bool stopping_ = false;
   bool changed_ = false;  // since watchers were last sent a view
@@ -365,13 +372,21 @@ bool Server::take_request(Client& client) {
   if (!request) return false;
 
   if (request->line) {
-    if (line_ != nullptr || port_ != nullptr) {
-      client.out = wire::error_answer(wire::kBusy);
-      client.kind = Kind::answered;
+    client.who = (request->program.empty() ? std::string("a program") : request->program) +
+                 " (pid " + std::to_string(wire::peer_process(client.fd.get())) + ")";
+    if (line_ == nullptr && port_ == nullptr) {
+      hand_line_to(client);
     } else {
-      client.out = wire::line_held_answer();
-      client.kind = Kind::line;
-      line_ = &client;
+      std::string holder = port_ != nullptr ? "the kernel port " + port_->port() : line_->who;
+      // A kernel port holds the line for good: there is no turn to wait for.
+      if (request->wait && port_ == nullptr && queue_.size() < kMaxWaiting) {
+        client.out = wire::line_queued_answer(holder);
+        client.kind = Kind::queued;
+        queue_.push_back(&client);
+      } else {
+        client.out = wire::busy_answer(holder);
+        client.kind = Kind::answered;
+      }
     }
     return flush(client);
   }
@@ -443,11 +458,33 @@ bool Server::flush(Client& client) {
 }
 
 void Server::drop(Clients::iterator client) {
+  queue_.remove(&*client);
   if (line_ == &*client) {
     line_ = nullptr;
     device_.line_left();
+    device_.set_line_user("");
   }
   clients_.erase(client);
+  // The next in the queue gets the line; its answer goes out with the loop's next pass.
+  if (line_ == nullptr && !queue_.empty()) {
+    Client* next = queue_.front();
+    queue_.pop_front();
+    hand_line_to(*next);
+  }
+}
+
+void Server::hand_line_to(Client& client) {
+  Status status = device_.status();
+  std::string left;
+  if (!control::passes_key_codes(status.com_stat)) {
+    left = "COM STAT " + hex_byte(status.com_stat) + " (" +
+           control::com_stat_mode(status.com_stat) + ")";
+    if (!status.com_stat_set_by.empty()) left += ", set by " + status.com_stat_set_by;
+  }
+  client.out += wire::line_held_answer(left);
+  client.kind = Kind::line;
+  line_ = &client;
+  device_.set_line_user(client.who);
 }
 
 std::string hex(const std::vector<uint8_t>& bytes) {

@@ -62,6 +62,7 @@ const Command* Device::find_command(uint8_t byte) {
 // A nibble above 0F keeps its low four bits.
 std::string Device::write_ram(std::span<const uint8_t> operands, Micros) {
   ram_[operands[0]] = from_nibbles(operands[1], operands[2]);
+  if (operands[0] == kComStat) com_stat_set_by_ = line_user_;
   return ram_written(operands[0], ram_[operands[0]]);
 }
 

@@ -47,6 +47,7 @@ void Device::reset() {
 
 void Device::power_on() {
   ram_.fill(0);
+  com_stat_set_by_.clear();
   for (auto [address, value] : ram_start()) ram_[address] = value;
   inputs_.fill(false);
   command_ = nullptr;
@@ -310,6 +311,7 @@ uint8_t Device::peek(int address) const {
 void Device::poke(int address, uint8_t value, Micros) {
   check_range(address, kRamSize, "RAM address");
   ram_[address] = value;
+  if (address == kComStat) com_stat_set_by_.clear();
 }
 
 uint8_t Device::eeprom(int index) const {
@@ -346,6 +348,7 @@ Status Device::status() const {
   }
   status.faults = faults_;
   status.keyboard_scanning = keyboard_.scanning();
+  status.com_stat_set_by = com_stat_set_by_;
   return status;
 }
 

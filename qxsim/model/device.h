@@ -44,6 +44,7 @@ struct Status {
   std::vector<int> active_inputs;  // as labelled on the QX
   Faults faults;                   // the faults that are on
   bool keyboard_scanning;          // false while the PC has the keyboard disabled (F5)
+  std::string com_stat_set_by;     // the line's user that last wrote COM STAT, when one did
 };
 
 class Device {
@@ -74,6 +75,9 @@ class Device {
   // sent, are dropped, so that the next program starts on a quiet line. The release of a
   // character whose press went out still goes out, to nobody: take_due does not return it.
   void line_left();
+  // Who is on the line from now on ("codeshow (pid 4242)"; empty for nobody), for the status to
+  // tell who last wrote COM STAT.
+  void set_line_user(std::string who) { line_user_ = std::move(who); }
 
   // ---- The keyboard behind the QX.
   // The keyboard sends these set-2 bytes, one key action after the other at a keyboard's pace (a
@@ -141,6 +145,8 @@ class Device {
                    bool from_keyboard);
 
   Options options_;
+  std::string line_user_;
+  std::string com_stat_set_by_;
   std::array<uint8_t, kRamSize> ram_{};
   std::array<uint8_t, kEepromSize> eeprom_{};
   std::array<bool, kEepromSize> inputs_{};  // by label

@@ -94,8 +94,8 @@ TEST_P(SerioLine, CarriesTheLinkCore) {
   std::string why;
   std::string notice;
   // A pseudo-terminal is no serio_raw node: the mode is the one QX_SERIO_TRANSLATED gives.
-  auto line =
-      pc::SerioLine::open(stand_in.path(), serio::Sysfs(), GetParam() ? "1" : "0", why, notice);
+  auto line = pc::SerioLine::open(stand_in.path(), serio::Sysfs(), GetParam() ? "1" : "0", 0ms, why,
+                                  notice);
   ASSERT_TRUE(line) << why;
   pc::SystemClock clock;
   pc::CapturedConsole console;
@@ -124,10 +124,32 @@ TEST(SerioLineOpen, SaysWhichNodeAndWhatToDo) {
   std::string why;
   std::string notice;
   EXPECT_FALSE(pc::SerioLine::open("/dev/serio_raw_missing", serio::Sysfs("/nonexistent"), nullptr,
-                                   why, notice));
+                                   0ms, why, notice));
   EXPECT_EQ(why,
             "cannot open /dev/serio_raw_missing: No such file or directory; bind serio_raw to the "
             "keyboard port first (see the README)");
+}
+
+// Two programs on one node take turns: the second waits while the first has it open (here a
+// plain file stands for the node), and gets it once the first has let go.
+TEST(SerioLineOpen, OneProgramAtATime) {
+  char path[] = "/tmp/qx-node-XXXXXX";
+  int made = mkstemp(path);
+  ASSERT_GE(made, 0);
+  close(made);
+  std::string why, notice;
+  auto first = pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "1", 0ms, why, notice);
+  ASSERT_TRUE(first) << why;
+  EXPECT_FALSE(pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "1", 0ms, why, notice));
+  EXPECT_EQ(why, std::string("the QX line ") + path +
+                     " is busy: another program holds it; wait until it ends");
+  EXPECT_FALSE(pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "1", 100ms, why, notice));
+  EXPECT_EQ(why, std::string("the QX line ") + path +
+                     " is still busy after 100 ms: another program holds it; wait until it ends");
+  first.reset();
+  EXPECT_TRUE(pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "1", 0ms, why, notice))
+      << why;
+  unlink(path);
 }
 
 }  // namespace
@@ -135,7 +157,7 @@ TEST(SerioLineOpen, SaysWhichNodeAndWhatToDo) {
 // A far end that never stops sending (here /dev/zero) is read a bounded amount per poll.
 TEST(DeviceLine, ReadsABoundedAmountPerPoll) {
   std::string why, notice;
-  auto line = pc::SerioLine::open("/dev/zero", serio::Sysfs("/nonexistent"), "1", why, notice);
+  auto line = pc::SerioLine::open("/dev/zero", serio::Sysfs("/nonexistent"), "1", 0ms, why, notice);
   ASSERT_TRUE(line) << why;
   std::vector<uint8_t> arrived;
   line->receive(arrived);

@@ -67,7 +67,9 @@ TEST_F(Daemon, OneProgramHoldsTheLineAtATime) {
     Client holder = line_client();
     Client second(socket_);
     second.send(kHello);
-    EXPECT_EQ(second.answer(), refused("busy"));
+    nlohmann::json busy = refused("busy");
+    busy["holder"] = "a program (pid " + std::to_string(getpid()) + ")";
+    EXPECT_EQ(second.answer(), busy);
     EXPECT_TRUE(second.closed());
     // Control commands are served meanwhile, and the holder keeps its line.
     EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
@@ -80,6 +82,38 @@ TEST_F(Daemon, OneProgramHoldsTheLineAtATime) {
     next.send(kHello);
     return next.answer() == kLineHeld;
   }));
+}
+
+// Programs that ask to wait get the line in the order they asked, each once the one before has
+// gone; the one it passes to is told a COM STAT the one before left set, and who set it.
+TEST_F(Daemon, WaitingProgramsGetTheLineInTurn) {
+  ASSERT_TRUE(start());
+  const std::string self = " (pid " + std::to_string(getpid()) + ")";
+  auto holder = std::make_unique<Client>(socket_);
+  holder->send("{\"line\": true, \"program\": \"codeshow\"}\n");
+  ASSERT_EQ(holder->answer(), kLineHeld);
+  std::vector<std::unique_ptr<Client>> waiting;
+  for (const char* program : {"memview", "mempoke"}) {
+    waiting.push_back(std::make_unique<Client>(socket_));
+    waiting.back()->send(std::string("{\"line\": true, \"wait\": true, \"program\": \"") + program +
+                         "\"}\n");
+    EXPECT_EQ(waiting.back()->answer(),
+              (nlohmann::json{{"ok", true}, {"queued", true}, {"holder", "codeshow" + self}}));
+  }
+  // codeshow puts the QX into ASCII mode (COM STAT 16) and is killed.
+  holder->frame('P', {0xAD, 0x10, 0x01, 0x00});
+  EXPECT_EQ(holder->bytes(4), (Bytes{0xFA, 0xFA, 0xFA, 0xFA}));
+  holder.reset();
+  nlohmann::json answer = waiting[0]->answer();
+  EXPECT_EQ(answer.value("ok", false), true);
+  EXPECT_EQ(answer.value("left", ""),
+            "COM STAT 10 (HEXALL: key codes typed as hex digits), set by codeshow" + self);
+  EXPECT_TRUE(waiting[1]->open_now());
+  waiting[0].reset();
+  EXPECT_EQ(waiting[1]->answer().value("ok", false), true);
+  EXPECT_EQ(control("status").value("output", "").find("COM STAT set by: codeshow" + self) !=
+                std::string::npos,
+            true);
 }
 
 TEST_F(Daemon, WhatTheQxSendsWithNobodyOnTheLineIsLost) {
