@@ -42,6 +42,9 @@ Environment:
               on serio_raw: 1 when the controller translates the keyboard's
               codes to set 1, 0 when it does not; by default the mode the
               kernel reports for the port
+  QX_WAIT     seconds to wait for a line another program holds, taking turns
+              in the order the programs came (default 10; 0: end with 69 at
+              once)
   QX_DRIVE_C  the folder that stands for drive C (default: your home folder)
 )";
 
