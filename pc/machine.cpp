@@ -32,12 +32,12 @@ void Machine::write_kbc_data(uint8_t byte) {
 }
 
 bool Machine::ack_flag_set() {
-  pump((bios_.flags() & Bios::kAckReceived) ? Micros{0} : kPollBound);
+  pump((bios_.flags() & Bios::kAckReceived) ? Micros{0} : until_tick());
   return (bios_.flags() & Bios::kAckReceived) != 0;
 }
 
 bool Machine::kbhit() {
-  pump(bios_.has_key() ? Micros{0} : kPollBound);
+  pump(bios_.has_key() ? Micros{0} : until_tick());
   return bios_.has_key();
 }
 
@@ -62,7 +62,7 @@ int Machine::getch() {
 // pause ends on its tick. A new hundredth counts as something happening, since a pause that ends
 // there starts the program's next exchange.
 TimeOfDay Machine::read_clock() {
-  pump(std::min(kPollBound, clock_.until_next_hundredth()));
+  pump(until_tick());
   TimeOfDay now = clock_.time_of_day();
   if (now.hundredths != last_hundredth_) {
     last_hundredth_ = now.hundredths;
