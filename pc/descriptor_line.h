@@ -17,6 +17,7 @@ class DescriptorLine : public Line {
 
   void receive(std::vector<uint8_t>& out) override;
   int fd() const override { return fd_; }
+  bool connected() const override { return fd_ >= 0; }
 
  protected:
   // `what` names the far end in the message of its loss: "the QX simulator", "the QX".

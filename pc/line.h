@@ -25,6 +25,8 @@ class Line {
   virtual bool press(std::span<const uint8_t> /*set2*/) { return false; }
   // True when the bytes arrive in set 1 already (a real 8042 translated them).
   virtual bool translated() const { return false; }
+  // False when nothing is on the line, or no longer is (the far end went away).
+  virtual bool connected() const { return true; }
 };
 
 // Nothing on the line: no byte is acknowledged and nothing is typed.
@@ -32,6 +34,7 @@ class NoLine final : public Line {
  public:
   void send(uint8_t) override {}
   void receive(std::vector<uint8_t>&) override {}
+  bool connected() const override { return false; }
 };
 
 // What the user is told to run when the QX may be left out of normal operation (COM STAT not 0).

@@ -39,6 +39,8 @@ class Machine {
   Bios& bios() { return bios_; }
   bool ack_flag_set();
   bool kbhit();
+  // Whether a QX can be at the other end of the line at all.
+  bool line_connected() const { return line_.connected(); }
   int getch();  // waits for a key
 
   TimeOfDay read_clock();

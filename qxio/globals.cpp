@@ -23,6 +23,7 @@ int16_t QXsoftware = 0;
 int16_t num_of_inputs = 0;
 int16_t late_characters = 0;
 bool ack_missed = false;
+bool told_no_answer = false;
 
 void reset_io_globals() {
   verbose = 0;
@@ -38,4 +39,5 @@ void reset_io_globals() {
   num_of_inputs = 0;
   late_characters = 0;
   ack_missed = false;
+  told_no_answer = false;
 }

@@ -26,6 +26,11 @@ extern int16_t late_characters;
 // its reply: that ACK may still come, and the ACK flag then stands for an older byte's.
 extern bool ack_missed;
 
+// Says once a run, on standard error, what a QX that does not answer may have been left in by a
+// program before (killed where nothing could put it back), and what puts it back. Not under -qq.
+void tell_no_answer();
+extern bool told_no_answer;
+
 // The bit that makes a letter lower case; the replies' markers are compared with it set.
 inline constexpr char case_bit = 0x20;
 

@@ -1,5 +1,10 @@
 // The link core: the common switches, the clock and the waits built on it, the one-byte command
 // link with its ACK wait, and the reception of the characters the QX types.
+#include <string>
+
+#include "pc/console.h"
+#include "pc/line.h"
+#include "pc/machine.h"
 #include "qxio/internal.h"
 #include "qxio/qxio.h"
 
@@ -108,6 +113,16 @@ char getkey(int16_t time_limit) {
     con_printf("\nGetkey Timeout error");
   }
   return key;
+}
+
+void tell_no_answer() {
+  // With nothing on the line, or the line lost (which was told), there is no QX to blame.
+  if (told_no_answer || IOquiet || !pc::machine().line_connected()) return;
+  told_no_answer = true;
+  pc::notice(std::string("the QX did not answer; if one is on the line, it may be left with its "
+                         "output to the computer off or in ASCII mode (COM STAT, RAM 16), or with "
+                         "a command half sent: ") +
+             pc::kPutBack);
 }
 
 int16_t hex_digit(char c) {

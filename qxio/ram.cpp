@@ -88,6 +88,7 @@ int16_t read_ram(char address, int16_t time_limit) {
     wait(retry_pause);
     if (IOverbose) con_printf("..Retry..");
   }
+  if (value == -1) tell_no_answer();
   if (IOverbose) {
     if (value >= 0) {
       con_printf("Data is %d ", value);

@@ -73,5 +73,29 @@ TEST_F(Bench, ALostReplyStillLeavesTheRetryItsOwnReply) {
   EXPECT_EQ(read_ram(30, 10), 0x80);
 }
 
+// A QX that answers no read may have been left out of normal operation by a program killed before
+// it could put it back: the user is told so once, on standard error, with what puts it back.
+TEST_F(Bench, ReadsNoQxAnswersTellOnceWhatItMayBeLeftIn) {
+  answer_reads({});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read_ram(29, 10), -1);
+  EXPECT_EQ(read_ram(30, 10), -1);
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(
+      told.find("the QX did not answer; if one is on the line, it may be left with its output "
+                "to the computer off or in ASCII mode (COM STAT, RAM 16), or with a command "
+                "half sent: 'mempoke 16 0' restores normal operation\n"),
+      std::string::npos);
+  EXPECT_EQ(told.find("did not answer", told.find("did not answer") + 1), std::string::npos);
+}
+
+TEST_F(Bench, ReadsNoQxAnswersUnderQqTellNothing) {
+  answer_reads({});
+  IOquiet = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read_ram(29, 10), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
 }  // namespace qxio_test
