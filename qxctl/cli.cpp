@@ -31,8 +31,15 @@ Exit status:
 std::string footer() {
   // Drive C is the register viewer's log; qxctl keeps none.
   std::string environment = pc::environment_help();
-  if (auto drive_c = environment.find("  QX_DRIVE_C"); drive_c != std::string::npos)
-    environment.erase(drive_c);
+  if (auto drive_c = environment.find("  QX_DRIVE_C"); drive_c != std::string::npos) {
+    // To the next variable's line: two spaces and its name; its own go on indented further.
+    auto next = drive_c;
+    do {
+      next = environment.find("\n  ", next + 1);
+    } while (next != std::string::npos && next + 3 < environment.size() &&
+             environment[next + 3] == ' ');
+    environment.erase(drive_c, next == std::string::npos ? next : next + 1 - drive_c);
+  }
   return std::string(kExitStatus) + environment +
          "\n-l, --line comes before QX_LINE. See qxctl(1) and qx-line(7).";
 }

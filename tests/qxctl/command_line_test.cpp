@@ -107,4 +107,13 @@ TEST(Numbers, ADoubleDashEndsTheOptions) {
   EXPECT_EQ(outcome.out, "50\n");
 }
 
+TEST(Help, TellsTheEnvironmentQxctlReadsAndNotTheLogsDrive) {
+  qxbench::Harness bench;
+  const auto help = run_qxctl(bench, {"--help"}).out;
+  EXPECT_NE(help.find("QX_LINE"), std::string::npos);
+  EXPECT_NE(help.find("QX_SERIO_TRANSLATED"), std::string::npos);
+  EXPECT_EQ(help.find("QX_DRIVE_C"), std::string::npos);
+  EXPECT_NE(help.find("See qxctl(1)"), std::string::npos);
+}
+
 }  // namespace
