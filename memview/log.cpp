@@ -95,12 +95,14 @@ std::string take_back(int fd, const written& out, const std::string& shown) {
   if (out.count == 0) return "";
   struct stat now {};
   const off_t end = out.start + static_cast<off_t>(out.count);
-  if (out.start >= 0 && fd >= 0 && fstat(fd, &now) == 0 && now.st_size == end &&
-      ftruncate(fd, out.start) == 0)
-    return "";
+  bool followed = false;
+  if (out.start >= 0 && fd >= 0 && fstat(fd, &now) == 0) {
+    if (now.st_size == end && ftruncate(fd, out.start) == 0) return "";
+    followed = now.st_size != end;
+  }
   return shown + " holds part of a report, " + std::to_string(out.count) + " bytes" +
          (out.start >= 0 ? " from byte " + std::to_string(out.start) : "") +
-         ", that could not be taken out again";
+         (followed ? ", with more written after it" : ", that could not be taken out again");
 }
 
 }  // namespace
