@@ -35,6 +35,8 @@ namespace pc {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // How long a simulator that is starting up (its socket not there yet, or not listening yet) is
 // waited for.
 constexpr auto kStartingWait = std::chrono::milliseconds(1500);
@@ -65,7 +67,8 @@ std::unique_ptr<Line> simulator(const std::string& path,
     SocketLine::Outcome outcome;
     std::string why;
     if (auto line = SocketLine::open(path, wait, outcome, why)) return line;
-    if (outcome == SocketLine::Outcome::busy) return busy(path, why, wait);
+    if (outcome == SocketLine::Outcome::busy || outcome == SocketLine::Outcome::still_busy)
+      return busy(path, why, outcome == SocketLine::Outcome::still_busy ? wait : 0ms);
     if (outcome != SocketLine::Outcome::nobody_listening)
       return unavailable("cannot use the QX simulator on " + path + ": " + why +
                          "; start one of your own with: qxsim start --socket PATH");
@@ -117,7 +120,8 @@ std::unique_ptr<Line> default_simulator() {
   std::string why;
   const auto wait = line_wait();
   if (auto line = SocketLine::open(path, wait, outcome, why)) return line;
-  if (outcome == SocketLine::Outcome::busy) return busy(path, why, wait);
+  if (outcome == SocketLine::Outcome::busy || outcome == SocketLine::Outcome::still_busy)
+    return busy(path, why, outcome == SocketLine::Outcome::still_busy ? wait : 0ms);
   if (outcome == SocketLine::Outcome::nobody_listening) {
     if (!start_simulator(path, why)) return unavailable(why);
     notice("started a QX simulator on " + path + " (qxsim stop ends it)");

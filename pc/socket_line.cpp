@@ -49,7 +49,7 @@ std::unique_ptr<SocketLine> SocketLine::open(const std::string& path,
            wire::in_words(wait) + " for it to end (QX_WAIT=SECONDS sets how long)");
     // The simulator answers again when it is this program's turn; leaving the queue is closing.
     if (!wire::read_line(fd.get(), answer, static_cast<int>(wait.count()))) {
-      outcome = Outcome::busy;
+      outcome = Outcome::still_busy;
       why = reply->holder;
       return nullptr;
     }

@@ -11,11 +11,12 @@ namespace pc {
 
 class SocketLine final : public DescriptorLine {
  public:
-  enum class Outcome { connected, nobody_listening, busy, failed };
+  // still_busy: busy after waiting its turn for all of the wait.
+  enum class Outcome { connected, nobody_listening, busy, still_busy, failed };
 
   // Connects and asks for the line. Held by another program, it waits its turn up to `wait`
   // (none for 0), saying once on standard error that it waits and for whom. On anything but
-  // `connected`, `why` says what happened; for `busy`, who holds the line.
+  // `connected`, `why` says what happened; for `busy` and `still_busy`, who holds the line.
   static std::unique_ptr<SocketLine> open(const std::string& path, std::chrono::milliseconds wait,
                                           Outcome& outcome, std::string& why);
 
