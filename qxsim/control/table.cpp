@@ -151,8 +151,9 @@ constexpr Spec kCommands[] = {
     {"status",
      "Show model, firmware, output mode, AUX pins, LEDs, inputs, fault.",
      "One 'NAME: VALUE' line each: the model and firmware, the output mode (COM STAT, RAM 16),\n"
-     "the AUX1 and AUX2 pin levels (PORT A, RAM 5), the keyboard's LEDs as the PC last set\n"
-     "them, the active inputs and any fault.\n",
+     "and, when that is not 0, the program on the line that last set it, the AUX1 and AUX2\n"
+     "pin levels (PORT A, RAM 5), the keyboard's LEDs as the PC last set them, the active\n"
+     "inputs and any fault.\n",
      {},
      parse_status},
     {"peek",

@@ -57,7 +57,7 @@ std::string status_text(const Status& status) {
   text += "firmware: " + status.firmware + "\n";
   text += "COM STAT: " + hex_byte(status.com_stat) + " (" + com_stat_mode(status.com_stat) + ")\n";
   // A program that set it and did not put it back (killed, say) is named, so the user knows why.
-  if (!passes_key_codes(status.com_stat) && !status.com_stat_set_by.empty())
+  if (status.com_stat != 0 && !status.com_stat_set_by.empty())
     text += "COM STAT set by: " + status.com_stat_set_by + "\n";
   text += "AUX1: " + aux1_level(status) + "\n";
   text += "AUX2: " + aux2_level(status) + "\n";
