@@ -4,6 +4,8 @@
 set -u
 source "$E2E_LIB/wait.sh"
 out=$WORK/memview.out
+# Emptied first: the prompt of a run before must not pass for this one's before it starts.
+: >"$out"
 memview "$@" >"$out" 2>"$WORK/memview.err" &
 program=$!
 trap 'kill "$program" 2>/dev/null' EXIT
