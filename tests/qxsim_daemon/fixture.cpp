@@ -159,7 +159,8 @@ pid_t Daemon::serve(int nofile) {
     return spawn_program("/usr/bin/prlimit", args, nullptr);
   }();
   served_ = pid;
-  qxtest::wait_until([&] { return std::filesystem::is_socket(socket_); });
+  // The socket is there before it listens: it listens once a connection is taken.
+  qxtest::wait_until([&] { return Client(socket_).connected(); });
   return pid;
 }
 
