@@ -16,7 +16,7 @@ constexpr int kRows = 16;
 
 // "  5 24 E       ": an input, its EEPROM key code and the key.
 std::string input_cell(int input, uint8_t code) {
-  const ps2::Key* key = control::eeprom_key(code);
+  const ps2::Key* key = ps2::key_by_eeprom_code(code);
   char cell[40];
   std::snprintf(cell, sizeof cell, "%4d %02X %-10.10s", input, code,
                 key == nullptr ? "" : std::string(key->name).c_str());

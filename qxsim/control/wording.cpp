@@ -40,14 +40,9 @@ std::string aux1_level(const Status& status) { return status.aux1_high ? "high" 
 
 std::string aux2_level(const Status& status) { return status.aux2_hi_z ? "high impedance" : "low"; }
 
-const ps2::Key* eeprom_key(uint8_t code) {
-  bool extended = (code & 0x80) != 0;
-  return ps2::key_by_set2(extended ? code & 0x7F : code, extended);
-}
-
 std::string key_code(uint8_t code) {
   std::string text = hex_byte(code);
-  const ps2::Key* key = eeprom_key(code);
+  const ps2::Key* key = ps2::key_by_eeprom_code(code);
   if (key != nullptr) text += " " + std::string(key->name);
   return text;
 }

@@ -9,9 +9,6 @@
 
 namespace qxsim::control {
 
-// The key an EEPROM key code stands for (bit 7 set: the key's code follows an E0 prefix), or none.
-const ps2::Key* eeprom_key(uint8_t code);
-
 // Pieces of `qxsim status`, which qxsim panel shows too.
 // Whether COM STAT lets the key codes through as they are: normal operation.
 bool passes_key_codes(uint8_t com_stat);

@@ -199,4 +199,13 @@ TEST(KeyTable, LooksUpByEitherCodeWithItsPrefix) {
   EXPECT_EQ(ps2::key_by_name("NoSuchKey"), nullptr);
 }
 
+// The QX keeps a key in its EEPROM as its set-2 code, with bit 7 for a key after an E0 prefix.
+TEST(KeyTable, LooksUpAnEepromCodeWithBit7ForThePrefix) {
+  EXPECT_EQ(ps2::key_by_eeprom_code(0xF5), ps2::key_by_name("Up"));
+  EXPECT_EQ(ps2::key_by_eeprom_code(0x75), ps2::key_by_name("KP8"));
+  EXPECT_EQ(ps2::key_by_eeprom_code(0x1C), ps2::key_by_name("A"));
+  EXPECT_EQ(ps2::key_by_eeprom_code(0x00), nullptr);
+  EXPECT_EQ(ps2::key_by_eeprom_code(0x80), nullptr);
+}
+
 }  // namespace
