@@ -31,13 +31,19 @@ void Machine::write_kbc_data(uint8_t byte) {
   activity();
 }
 
+Micros Machine::until_change() {
+  const Micros full = input_full_until_ - clock_.now();
+  const Micros tick = clock_.until_next_hundredth();
+  return full > Micros{0} ? std::min(tick, full) : tick;
+}
+
 bool Machine::ack_flag_set() {
-  pump((bios_.flags() & Bios::kAckReceived) ? Micros{0} : until_tick());
+  pump((bios_.flags() & Bios::kAckReceived) ? Micros{0} : until_change());
   return (bios_.flags() & Bios::kAckReceived) != 0;
 }
 
 bool Machine::kbhit() {
-  pump(bios_.has_key() ? Micros{0} : until_tick());
+  pump(bios_.has_key() ? Micros{0} : until_change());
   return bios_.has_key();
 }
 
@@ -62,7 +68,7 @@ int Machine::getch() {
 // pause ends on its tick. A new hundredth counts as something happening, since a pause that ends
 // there starts the program's next exchange.
 TimeOfDay Machine::read_clock() {
-  pump(until_tick());
+  pump(until_change());
   TimeOfDay now = clock_.time_of_day();
   if (now.hundredths != last_hundredth_) {
     last_hundredth_ = now.hundredths;

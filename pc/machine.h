@@ -58,10 +58,10 @@ class Machine {
  private:
   void from_line(uint8_t byte);
   void activity() { idle_polls_ = 0; }
-  // How long a poll of the keyboard buffer, the ACK flag or the clock waits at most: to the next
-  // tick of the hundredths, the first moment a timed loop could see a change that is no byte (a
-  // byte ends the wait at once).
-  Micros until_tick() { return clock_.until_next_hundredth(); }
+  // How long a poll of the keyboard buffer, the ACK flag or the clock waits at most: to the first
+  // moment a timed loop could see a change that is no byte (a byte ends the wait at once), the
+  // next tick of the hundredths or the controller's input buffer emptying.
+  Micros until_change();
 
   Clock& clock_;
   Line& line_;
