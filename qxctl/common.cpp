@@ -19,6 +19,8 @@ void add_numeric(CLI::App& app, Invocation& invocation) {
       ->excludes("--json");
 }
 
+std::string no_arguments(Invocation&) { return ""; }
+
 bool read_number(std::string_view text, long low, long high, long& number) {
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] | 0x20) == 'x') {

@@ -17,8 +17,6 @@ void options(CLI::App& app, Invocation& invocation) {
                "clear FREAK_L and FREAK_H once the dump has been written out");
 }
 
-std::string check(Invocation&) { return ""; }
-
 std::string joined(const std::vector<std::string>& texts) {
   std::string text;
   for (const std::string& part : texts) text += (text.empty() ? "" : ", ") + part;
@@ -47,6 +45,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace
 
 const Subcommand dump_command{"dump", "show every named register and the bits set in it", options,
-                              check, run};
+                              no_arguments, run};
 
 }  // namespace qxctl

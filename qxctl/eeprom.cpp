@@ -13,8 +13,6 @@ namespace {
 
 void options(CLI::App& app, Invocation& invocation) { add_json(app, invocation); }
 
-std::string check(Invocation&) { return ""; }
-
 int run(const Invocation& invocation, Context& context) {
   if (getEEPROM() != 0) return fail(context, "the QX did not answer the EEPROM read");
   nlohmann::json codes = nlohmann::json::array();
@@ -36,6 +34,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace
 
 const Subcommand eeprom_command{"eeprom", "show the EEPROM: the key code of each input", options,
-                                check, run};
+                                no_arguments, run};
 
 }  // namespace qxctl

@@ -15,8 +15,6 @@ void options(CLI::App& app, Invocation& invocation) {
   app.add_flag("--clear", invocation.clear, "clear both once they have been written out");
 }
 
-std::string check(Invocation&) { return ""; }
-
 int run(const Invocation& invocation, Context& context) {
   nlohmann::json document = nlohmann::json::object();
   std::string text;
@@ -37,6 +35,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace
 
 const Subcommand flags_command{"flags", "show the error flags (FREAK_L, FREAK_H), decoded", options,
-                               check, run};
+                               no_arguments, run};
 
 }  // namespace qxctl

@@ -11,8 +11,6 @@ namespace {
 
 void options(CLI::App& app, Invocation& invocation) { add_json(app, invocation); }
 
-std::string check(Invocation&) { return ""; }
-
 int run(const Invocation& invocation, Context& context) {
   if (getQXrevision() != 0) return fail(context, "the QX did not answer the revision read");
   const std::string revision = QXrevision;
@@ -33,6 +31,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace
 
 const Subcommand info_command{"info", "show the QX's model, firmware, revision and inputs", options,
-                              check, run};
+                              no_arguments, run};
 
 }  // namespace qxctl

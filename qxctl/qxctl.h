@@ -112,6 +112,9 @@ int process_main(int argc, char* argv[]);
 void add_json(CLI::App& app, Invocation& invocation);
 void add_numeric(CLI::App& app, Invocation& invocation);
 
+// The check of a subcommand that takes no arguments: every command line CLI11 took will do.
+std::string no_arguments(Invocation& invocation);
+
 // A number in decimal or with 0x; false for anything else or one outside `low` to `high`.
 bool read_number(std::string_view text, long low, long high, long& number);
 // Reads every argument as a number from `low` to `high` into `invocation.numbers`: "" or the
