@@ -12,6 +12,8 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null || exit 1
 failed=0
 expected=(share/man/man7/qx-line.7.gz share/doc/qx-support-suite/{70-serio-raw.rules,README.md,copyright,changelog.Debian.gz})
+# The sigrok decoder, where libsigrokdecode looks under the prefix.
+expected+=(share/libsigrokdecode/decoders/qx/{__init__.py,pd.py,tables.py})
 for command in "${commands[@]}"; do
   expected+=("bin/$command" "share/man/man1/$command.1.gz" "share/bash-completion/completions/$command")
 done
