@@ -28,6 +28,7 @@
 #include "pc/socket_line.h"
 #include "wire/limits.h"
 #include "wire/paths.h"
+#include "wire/standard_descriptors.h"
 
 extern char** environ;
 
@@ -165,6 +166,9 @@ std::chrono::milliseconds line_wait() {
 }
 
 std::unique_ptr<Line> connect_line() {
+  // A closed standard descriptor would be the one the line's socket or node is given, and the
+  // program's screen would then go onto the line.
+  wire::open_standard_descriptors();
   const char* chosen = std::getenv("QX_LINE");
   std::string path = chosen == nullptr ? "" : chosen;
   if (path.empty()) return default_simulator();
