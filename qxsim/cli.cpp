@@ -106,13 +106,21 @@ ServeOptions serve_options(const Serving& serving, bool announce) {
 
 // A command whose output goes into a file rather than to standard output (trace --vcd FILE; "-" is
 // standard output). It is written beside the file and put in its place once whole, so a run that
-// fails leaves the file as it was.
+// fails leaves the file as it was; one that follows until interrupted (`follow`) writes the file
+// itself as it goes, so that it holds what came.
 int run_into_file(const std::string& socket, std::string_view command,
-                  const std::vector<std::string>& words, const std::string& path) {
+                  const std::vector<std::string>& words, const std::string& path, bool follow) {
   auto cannot_write = [&](const std::string& why) {
     return fail("cannot write " + path + ": " + why);
   };
   if (path == "-") return run_remote(socket, command, words, stdout);
+  if (follow) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) return cannot_write(std::strerror(errno));
+    int code = run_remote(socket, command, words, file);
+    if (std::fclose(file) != 0 && code == 0) code = cannot_write(std::strerror(errno));
+    return code;
+  }
   std::string part = path + ".partXXXXXX";
   int fd = mkstemp(part.data());
   if (fd < 0) return cannot_write(std::strerror(errno));
@@ -298,7 +306,8 @@ int cli_main(int argc, char* argv[]) {
     if (auto* why = std::get_if<std::string>(&checked)) return usage_error(*why);
     auto* trace = std::get_if<control::ShowTrace>(&std::get<control::Command>(checked));
     if (trace && trace->vcd)
-      return run_into_file(socket_path(parsed.socket), parsed.spec->name, words, *trace->vcd);
+      return run_into_file(socket_path(parsed.socket), parsed.spec->name, words, *trace->vcd,
+                           trace->follow);
     return run_remote(socket_path(parsed.socket), parsed.spec->name, words);
   }
   return usage_error("no command given");
