@@ -24,6 +24,14 @@ bool is_prefix(uint8_t byte) {
   return byte == ps2::kExtendedPrefix || byte == ps2::kPausePrefix || byte == ps2::kReleasePrefix;
 }
 
+// The byte two typed hex digits stand for; nothing when they are no hex digits (garbled).
+std::optional<uint8_t> hex_pair(std::string_view digits) {
+  unsigned value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (digits.size() != 2 || error != std::errc() || end != digits.data() + 2) return std::nullopt;
+  return static_cast<uint8_t>(value);
+}
+
 void add_note(std::string& meaning, std::string_view note) {
   meaning += std::string(meaning.empty() ? "" : " ") + "(" + std::string(note) + ")";
 }
@@ -159,12 +167,10 @@ void Conversation::code_digits(char c) {
   if (!code_line_) code_line_ = action_line_;
   code_digits_ += c;
   if (code_digits_.size() < 2) return;
-  unsigned value = 0;
-  auto [end, error] = std::from_chars(code_digits_.data(), code_digits_.data() + 2, value, 16);
   closing_ = true;
   closing_note_.clear();
-  if (error == std::errc() && end == code_digits_.data() + 2) {
-    closing_note_ = hex_byte(static_cast<uint8_t>(value)) + " from keyboard";
+  if (auto code = hex_pair(code_digits_)) {
+    closing_note_ = hex_byte(*code) + " from keyboard";
     for (std::size_t n = *code_line_; n < action_line_; ++n)
       add_note(line(n).meaning, closing_note_);
   }
@@ -178,10 +184,8 @@ void Conversation::typed(char c, Micros at) {
   reply.last = at;
   if (!reply_complete(*reply.command, reply.text)) return;
   if (reply.command->reply == "##") {
-    unsigned value = 0;
-    auto [last, error] = std::from_chars(reply.text.data(), reply.text.data() + 2, value, 16);
-    if (error == std::errc() && last == reply.text.data() + 2)
-      line(reply.line).meaning += ": " + ram_holds(reply.address, static_cast<uint8_t>(value));
+    if (auto value = hex_pair(reply.text))
+      line(reply.line).meaning += ": " + ram_holds(reply.address, *value);
   }
   replies_.pop_front();
   closing_ = true;
