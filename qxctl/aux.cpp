@@ -7,7 +7,7 @@
 
 namespace qxctl {
 
-namespace {
+namespace aux_subcommand {
 
 void options(CLI::App& app, Invocation& invocation) {
   app.add_option("LEVEL", invocation.words,
@@ -34,9 +34,9 @@ int run(const Invocation& invocation, Context& context) {
   return kDone;
 }
 
-}  // namespace
+}  // namespace aux_subcommand
 
-const Subcommand aux_command{"aux", "show the AUX pins, or set them to a level 0 to 3", options,
-                             check, run};
+const Subcommand aux_command{"aux", "show the AUX pins, or set them to a level 0 to 3",
+                             aux_subcommand::options, aux_subcommand::check, aux_subcommand::run};
 
 }  // namespace qxctl

@@ -9,7 +9,7 @@
 
 namespace qxctl {
 
-namespace {
+namespace dump_subcommand {
 
 void options(CLI::App& app, Invocation& invocation) {
   add_json(app, invocation);
@@ -42,9 +42,9 @@ int run(const Invocation& invocation, Context& context) {
   return kDone;
 }
 
-}  // namespace
+}  // namespace dump_subcommand
 
-const Subcommand dump_command{"dump", "show every named register and the bits set in it", options,
-                              no_arguments, run};
+const Subcommand dump_command{"dump", "show every named register and the bits set in it",
+                              dump_subcommand::options, no_arguments, dump_subcommand::run};
 
 }  // namespace qxctl

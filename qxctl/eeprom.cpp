@@ -9,7 +9,7 @@
 
 namespace qxctl {
 
-namespace {
+namespace eeprom_subcommand {
 
 void options(CLI::App& app, Invocation& invocation) { add_json(app, invocation); }
 
@@ -31,9 +31,9 @@ int run(const Invocation& invocation, Context& context) {
   return kDone;
 }
 
-}  // namespace
+}  // namespace eeprom_subcommand
 
-const Subcommand eeprom_command{"eeprom", "show the EEPROM: the key code of each input", options,
-                                no_arguments, run};
+const Subcommand eeprom_command{"eeprom", "show the EEPROM: the key code of each input",
+                                eeprom_subcommand::options, no_arguments, eeprom_subcommand::run};
 
 }  // namespace qxctl

@@ -8,7 +8,7 @@
 
 namespace qxctl {
 
-namespace {
+namespace flags_subcommand {
 
 void options(CLI::App& app, Invocation& invocation) {
   add_json(app, invocation);
@@ -32,9 +32,9 @@ int run(const Invocation& invocation, Context& context) {
   return kDone;
 }
 
-}  // namespace
+}  // namespace flags_subcommand
 
-const Subcommand flags_command{"flags", "show the error flags (FREAK_L, FREAK_H), decoded", options,
-                               no_arguments, run};
+const Subcommand flags_command{"flags", "show the error flags (FREAK_L, FREAK_H), decoded",
+                               flags_subcommand::options, no_arguments, flags_subcommand::run};
 
 }  // namespace qxctl

@@ -7,7 +7,7 @@
 
 namespace qxctl {
 
-namespace {
+namespace get_subcommand {
 
 constexpr int kHighRam = 256;
 constexpr int kLastWritable = 511;
@@ -52,8 +52,9 @@ int run(const Invocation& invocation, Context& context) {
   return code;
 }
 
-}  // namespace
+}  // namespace get_subcommand
 
-const Subcommand get_command{"get", "read RAM registers (0 to 255)", options, check, run};
+const Subcommand get_command{"get", "read RAM registers (0 to 255)", get_subcommand::options,
+                             get_subcommand::check, get_subcommand::run};
 
 }  // namespace qxctl

@@ -7,7 +7,7 @@
 
 namespace qxctl {
 
-namespace {
+namespace info_subcommand {
 
 void options(CLI::App& app, Invocation& invocation) { add_json(app, invocation); }
 
@@ -28,9 +28,9 @@ int run(const Invocation& invocation, Context& context) {
   return kDone;
 }
 
-}  // namespace
+}  // namespace info_subcommand
 
-const Subcommand info_command{"info", "show the QX's model, firmware, revision and inputs", options,
-                              no_arguments, run};
+const Subcommand info_command{"info", "show the QX's model, firmware, revision and inputs",
+                              info_subcommand::options, no_arguments, info_subcommand::run};
 
 }  // namespace qxctl

@@ -8,7 +8,7 @@
 
 namespace qxctl {
 
-namespace {
+namespace inputs_subcommand {
 
 void options(CLI::App& app, Invocation& invocation) {
   app.add_option("N", invocation.words, "inputs, 0 to 63 (all the QX has when none)");
@@ -49,10 +49,13 @@ int run(const Invocation& invocation, Context& context) {
   return kDone;
 }
 
-}  // namespace
+}  // namespace inputs_subcommand
 
-const Subcommand inputs_command{"inputs", "show the active inputs, or the state of those named",
-                                options,  check,
-                                run,      &comout_restore};
+const Subcommand inputs_command{"inputs",
+                                "show the active inputs, or the state of those named",
+                                inputs_subcommand::options,
+                                inputs_subcommand::check,
+                                inputs_subcommand::run,
+                                &comout_restore};
 
 }  // namespace qxctl

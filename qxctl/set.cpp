@@ -9,7 +9,7 @@
 
 namespace qxctl {
 
-namespace {
+namespace set_subcommand {
 
 constexpr int kHighRam = 256;
 constexpr int kLastWritable = 511;
@@ -74,9 +74,9 @@ int run(const Invocation& invocation, Context& context) {
   return code;
 }
 
-}  // namespace
+}  // namespace set_subcommand
 
-const Subcommand set_command{"set", "write RAM registers (0 to 511), checked first", options, check,
-                             run};
+const Subcommand set_command{"set", "write RAM registers (0 to 511), checked first",
+                             set_subcommand::options, set_subcommand::check, set_subcommand::run};
 
 }  // namespace qxctl

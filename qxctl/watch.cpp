@@ -13,7 +13,7 @@
 
 namespace qxctl {
 
-namespace {
+namespace watch_subcommand {
 
 constexpr int32_t kOneDay = 8640000;  // hundredths
 
@@ -114,9 +114,13 @@ int run(const Invocation& invocation, Context& context) {
   return output_on(context) ? code : kFailed;
 }
 
-}  // namespace
+}  // namespace watch_subcommand
 
-const Subcommand watch_command{
-    "watch", "show each change of the inputs as it comes", options, check, run, &comout_restore};
+const Subcommand watch_command{"watch",
+                               "show each change of the inputs as it comes",
+                               watch_subcommand::options,
+                               watch_subcommand::check,
+                               watch_subcommand::run,
+                               &comout_restore};
 
 }  // namespace qxctl
