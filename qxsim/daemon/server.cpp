@@ -68,7 +68,8 @@ class Server {
         signals_(signals),
         port_(port) {}
 
-  void run();
+  // Serves until stopped: 0, or 1 when the poll or the kernel port failed (already said).
+  int run();
 
  private:
   // queued: waits for the line, held by another.
@@ -127,6 +128,7 @@ class Server {
   UserioPort* port_;          // the kernel port that holds it for good, if any
   std::vector<uint8_t> from_port_;
   bool stopping_ = false;
+  int status_ = 0;        // 1 once the kernel port failed
   bool changed_ = false;  // since watchers were last sent a view
   std::optional<Micros> last_view_;
 };
@@ -147,7 +149,7 @@ Micros Server::sleep_time() const {
   return std::max(Micros{0}, sleep);
 }
 
-void Server::run() {
+int Server::run() {
   std::vector<pollfd> fds;
   while (!stopping_) {
     deliver_due();
@@ -178,8 +180,7 @@ void Server::run() {
     if (overslept > kOversleep) lost_ += overslept;
     if (polled < 0) {
       if (errno == EINTR) continue;
-      fail(std::string("poll: ") + std::strerror(errno));
-      return;
+      return fail(std::string("poll: ") + std::strerror(errno));
     }
     if (fds[1].revents != 0) {
       signalfd_siginfo caught;
@@ -206,6 +207,7 @@ void Server::run() {
   // that qxsim stop returns once the simulator is gone.
   for (auto& client : clients_) flush(client);
   listener_.reset();
+  return status_;
 }
 
 void Server::deliver_due() {
@@ -213,7 +215,7 @@ void Server::deliver_due() {
   if (!bytes.empty()) changed_ = true;
   if (port_ != nullptr) {
     if (!bytes.empty() && !port_->send(bytes)) {
-      fail("the port " + port_->port() + " took no more: " + std::strerror(errno));
+      status_ = fail("the port " + port_->port() + " took no more: " + std::strerror(errno));
       stopping_ = true;
     }
     return;
@@ -235,7 +237,7 @@ void Server::read_port() {
   // A kernel port cannot be cut: under the hang-up fault the QX takes none of its bytes.
   for (uint8_t byte : from_port_) device_.receive(byte, now());
   if (!ok) {
-    fail("reading the port " + port_->port() + ": " + std::strerror(errno));
+    status_ = fail("reading the port " + port_->port() + ": " + std::strerror(errno));
     stopping_ = true;
   }
 }
@@ -531,8 +533,7 @@ int serve(const ServeOptions& options, const std::function<void()>& ready) {
                  options.device.model, options.device.firmware.c_str(), socket.c_str());
   }
   ready();
-  Server(options.device, std::move(listener), signals.get(), port.get()).run();
-  return 0;
+  return Server(options.device, std::move(listener), signals.get(), port.get()).run();
 }
 
 }  // namespace qxsim

@@ -96,6 +96,20 @@ TEST_F(Daemon, OutOfDescriptorsItNeitherSpinsNorShutsAProgramOut) {
   EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
 }
 
+// A poll that fails (here: of more descriptors than the process may now have) ends the
+// simulator, and its exit status says it failed.
+TEST_F(Daemon, AFailedPollEndsItWithAFailure) {
+  pid_t qxsim = serve();
+  ASSERT_EQ(wait_for(spawn_program("/usr/bin/prlimit",
+                                   {"--pid", std::to_string(qxsim), "--nofile=1:1"}, nullptr)),
+            0);
+  int status = 0;
+  ASSERT_TRUE(qxtest::wait_until([&] { return waitpid(qxsim, &status, WNOHANG) == qxsim; }));
+  served_ = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 TEST_F(Daemon, ConnectionsThatAskNothingMakeRoomForNewOnes) {
   ASSERT_TRUE(start());
   std::list<Client> idle;
