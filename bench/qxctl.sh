@@ -23,7 +23,7 @@ chmod 700 "$work"
 export QX_LINE=$work/line
 watcher=
 cleanup() {
-  [[ -n $watcher ]] && kill "$watcher" 2>/dev/null && wait "$watcher" 2>/dev/null
+  if [[ -n $watcher ]]; then kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null || true; fi
   "$bin/qxsim" stop >/dev/null 2>&1 || true
   rm -rf "$work"
 }
