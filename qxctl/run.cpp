@@ -18,22 +18,32 @@ namespace qxctl {
 
 namespace {
 
-// Standard error, or nothing: where the library's own messages go.
+// Standard error, or nothing: where the library's trace goes, and qxctl's own errors. The trace's
+// lines begin with their line break, so an error written after one starts a line of its own.
 class ErrorConsole final : public pc::Console {
  public:
-  explicit ErrorConsole(bool shown) : shown_(shown) {}
+  ErrorConsole(bool shown, bool starts_lines) : shown_(shown), starts_lines_(starts_lines) {}
   void write(std::string_view text) override {
-    while (shown_ && !text.empty()) {
+    if (!shown_ || text.empty()) return;
+    if (starts_lines_ && mid_line_ && text.front() != '\n') put("\n");
+    put(text);
+  }
+  void clear() override {}
+  void move_to(int, int) override {}
+  static bool mid_line() { return mid_line_; }
+
+ private:
+  static void put(std::string_view text) {
+    mid_line_ = text.back() != '\n';
+    while (!text.empty()) {
       ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
       if (n <= 0) return;
       text.remove_prefix(static_cast<std::size_t>(n));
     }
   }
-  void clear() override {}
-  void move_to(int, int) override {}
-
- private:
   bool shown_;
+  bool starts_lines_;
+  static inline bool mid_line_ = false;  // of standard error, which both write
 };
 
 // The library's entry point takes a command line; the invocation is parsed already.
@@ -51,7 +61,7 @@ int run_chosen(int, char**) {
   set_names();
   const int code = chosen->command->run(*chosen, *chosen_context);
   // The trace's lines begin with their line break: the last one is ended here.
-  if (verbose) con_printf("\n");
+  if (verbose && ErrorConsole::mid_line()) con_printf("\n");
   return code;
 }
 
@@ -70,7 +80,7 @@ pc::Ending run(const Invocation& invocation, Context& context) {
 
 int process_main(int argc, char* argv[]) {
   pc::TerminalConsole out;
-  ErrorConsole err(true);
+  ErrorConsole err(true, true);
   Context context{out, err};
   Parsed parsed = parse(argc, argv, context);
   if (parsed.answered >= 0) return parsed.answered;
@@ -81,7 +91,7 @@ int process_main(int argc, char* argv[]) {
   std::unique_ptr<pc::Line> line = pc::connect_line();
   if (!line) return kNoLine;
   pc::SystemClock clock;
-  ErrorConsole trace(invocation.verbose);
+  ErrorConsole trace(invocation.verbose, false);
   chosen = &invocation;
   chosen_context = &context;
   char* no_arguments[] = {argv[0], nullptr};
