@@ -10,8 +10,8 @@
 
 namespace qxctl {
 
-void add_json(CLI::App& app, Invocation& invocation) {
-  app.add_flag("--json", invocation.json, "print one JSON document");
+void add_json(CLI::App& app, Invocation& invocation, const char* description) {
+  app.add_flag("--json", invocation.json, description);
 }
 
 void add_numeric(CLI::App& app, Invocation& invocation) {

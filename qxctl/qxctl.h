@@ -109,7 +109,8 @@ int process_main(int argc, char* argv[]);
 // ---- Steps the subcommands share
 
 // The option every printing subcommand takes, and --numeric of get and inputs.
-void add_json(CLI::App& app, Invocation& invocation);
+void add_json(CLI::App& app, Invocation& invocation,
+              const char* description = "print one JSON document");
 void add_numeric(CLI::App& app, Invocation& invocation);
 
 // The check of a subcommand that takes no arguments: every command line CLI11 took will do.

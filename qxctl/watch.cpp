@@ -21,13 +21,14 @@ void options(CLI::App& app, Invocation& invocation) {
   app.add_option("N", invocation.words, "inputs, 0 to 63 (all the QX has when none)");
   app.add_option("--interval", invocation.interval_ms, "poll every MS milliseconds (100)")
       ->type_name("MS");
-  app.add_option("-n,--count", invocation.count, "end after COUNT changes")->type_name("COUNT");
+  app.add_option("-n,--count", invocation.count, "end after COUNT changes (0: run until stopped)")
+      ->type_name("COUNT");
   app.add_option("--idle-timeout", invocation.idle_timeout, "end after SECONDS without a change")
       ->type_name("SECONDS");
   auto* utc = app.add_flag("--utc", invocation.utc, "timestamps in UTC");
   app.add_flag("--monotonic", invocation.monotonic, "timestamps in seconds of the monotonic clock")
       ->excludes(utc);
-  add_json(app, invocation);
+  add_json(app, invocation, "print each change as a JSON document on a line of its own");
 }
 
 std::string check(Invocation& invocation) {
