@@ -23,7 +23,8 @@ constexpr const char* kDescription =
 constexpr const char* kExitStatus = R"(
 Exit status:
   0   done
-  1   the QX did not answer, or a value read back differs
+  1   the QX did not answer, a value read back differs, or the QX has no
+      input named
   2   usage error: nothing was sent
   69  the line cannot be had
 )";

@@ -23,7 +23,7 @@ namespace qxctl {
 
 // Exit codes.
 inline constexpr int kDone = 0;
-inline constexpr int kFailed = 1;  // the QX did not answer, or a read-back differed
+inline constexpr int kFailed = 1;  // the QX did not answer, a read-back differed, or no such input
 inline constexpr int kUsage = 2;   // nothing has been sent
 inline constexpr int kNoLine =
     69;  // EX_UNAVAILABLE, as the programs end when the line cannot be had
