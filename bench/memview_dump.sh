@@ -20,16 +20,7 @@ source "$root/bench/read_floor.sh"
 # The clearing writes of FREAK_L and FREAK_H: four acknowledged bytes each.
 clearing=$((2 * 4 * ack))
 
-work=$(mktemp -d)
-chmod 700 "$work"
-export QX_LINE=$work/line QX_DRIVE_C=$work
-cleanup() {
-  "$bin/qxsim" stop >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$bin/qxsim" start >/dev/null
+source "$root/bench/private_simulator.sh"
 
 start=$(date +%s%N)
 /usr/bin/time -f '%e %U %S' -o "$work/time" "$bin/memview" </dev/null >"$work/out" 2>"$work/err" &

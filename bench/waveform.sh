@@ -16,15 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
 [[ -x $bin/qxsim && -x $bin/memview ]] || { echo "waveform: no $bin/qxsim (build first)" >&2; exit 2; }
 
-work=$(mktemp -d)
-chmod 700 "$work"
-export QX_LINE=$work/line QX_DRIVE_C=$work
-cleanup() {
-  "$bin/qxsim" stop >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-"$bin/qxsim" start >/dev/null
+source "$root/bench/private_simulator.sh"
 failed=0
 
 # Seconds a command takes, to the millisecond.

@@ -31,13 +31,17 @@ start() {
   timeout -s TERM 60 "$@" </dev/null >"$OUT" 2>&1 &
   PID=$!
 }
-# answer PROMPT TEXT: once the prompt is shown, a person types TEXT on the keyboard behind the QX.
-answer() {
+# while_running CONDITION...: waits, up to 30 s, until the condition holds or the program has ended.
+while_running() {
   i=0
-  while ! grep -qF -- "$1" "$OUT" && kill -0 $PID 2>/dev/null && [ $i -lt 300 ]; do
+  while ! "$@" && kill -0 $PID 2>/dev/null && [ $i -lt 300 ]; do
     sleep 0.1
     i=$((i + 1))
   done
+}
+# answer PROMPT TEXT: once the prompt is shown, a person types TEXT on the keyboard behind the QX.
+answer() {
+  while_running grep -qF -- "$1" "$OUT"
   sleep 0.3
   qxsim type "$2"
 }
@@ -123,13 +127,10 @@ report "qxctl set 29=40 --verify, then get 29 --numeric" "$(
 
 polls() { qxsim trace | grep -c '^> A4'; }
 before=$(polls)
+polled_twice() { [ "$(polls)" -ge $((before + 2)) ]; }
 start qxctl-watch qxctl watch -n 1
 # Once it has polled twice, the state it compares with is read.
-i=0
-while [ "$(polls)" -lt $((before + 2)) ] && kill -0 $PID 2>/dev/null && [ $i -lt 300 ]; do
-  sleep 0.1
-  i=$((i + 1))
-done
+while_running polled_twice
 qxsim input 6 on
 finish
 rc=$?
