@@ -5,13 +5,28 @@
 
 namespace wire {
 
-std::chrono::milliseconds limit(const TimeLimit& limit) {
-  const char* set = std::getenv(limit.variable);
-  if (set == nullptr || *set == '\0') return limit.standard;
+namespace {
+
+// The whole number from 1 to `most` that the variable holds, if it holds one.
+long long number_in(const char* variable, long long most) {
+  const char* set = std::getenv(variable);
+  if (set == nullptr || *set == '\0') return 0;
   char* end = nullptr;
-  long long ms = std::strtoll(set, &end, 10);
-  if (*end != '\0' || ms < 1 || ms > limit.standard.count()) return limit.standard;
-  return std::chrono::milliseconds(ms);
+  long long n = std::strtoll(set, &end, 10);
+  if (*end != '\0' || n < 1 || n > most) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::chrono::milliseconds limit(const TimeLimit& limit) {
+  long long ms = number_in(limit.variable, limit.standard.count());
+  return ms == 0 ? limit.standard : std::chrono::milliseconds(ms);
+}
+
+int pace() {
+  long long pace = number_in(kPaceVariable, kMaxPace);
+  return pace == 0 ? 1 : static_cast<int>(pace);
 }
 
 std::string in_words(std::chrono::milliseconds limit) {

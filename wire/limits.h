@@ -1,5 +1,7 @@
-// The real time limits of the two ends of the socket, each with its variable. The tests set the
-// variables to tens of milliseconds, so that none of them waits out seconds; nothing else should.
+// The real time limits of the two ends of the socket, each with its variable, and the pace of the
+// simulated QX. The tests set the variables (the limits to tens of milliseconds, so that none of
+// them waits out seconds; the pace where the QX's own timing is not what they check); nothing else
+// should.
 #pragma once
 
 #include <chrono>
@@ -19,9 +21,19 @@ inline constexpr TimeLimit kAnswerLimit{"QX_TEST_ANSWER_MS", std::chrono::second
 // A connection that asks nothing is let go after this.
 inline constexpr TimeLimit kRequestLimit{"QX_TEST_REQUEST_MS", std::chrono::seconds(10)};
 
+// The simulated QX's own time runs this many times as fast as the real clock: its line, its
+// turnarounds and its own time limits, and with them the times of its trace and waveforms, which
+// stay in the QX's time. The limits above stay real, and so does how often a watcher is shown the
+// QX. The PC side keeps the real clock, so what rests on the QX's timing against the PC's (whether
+// an ACK comes before the PC's next byte) is only true at the true pace, 1.
+inline constexpr const char* kPaceVariable = "QX_TEST_PACE";
+inline constexpr int kMaxPace = 100;
+
 // The limit: its variable when that holds a number of milliseconds from 1 to the standard limit,
 // else the standard one.
 std::chrono::milliseconds limit(const TimeLimit& limit);
+// The pace: its variable when that holds a whole number from 1 to kMaxPace, else 1.
+int pace();
 // "5 s", or "40 ms" below a whole second.
 std::string in_words(std::chrono::milliseconds limit);
 

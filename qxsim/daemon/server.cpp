@@ -50,7 +50,9 @@ constexpr std::size_t kMaxWaiting = 64;
 constexpr int kAcceptsPerPass = 16;
 // The loop looks at the clock at least this often. When it finds it slept much longer than it
 // asked, it was not running (stopped by SIGSTOP, or starved): the time beyond is not the QX's, and
-// bytes that waited meanwhile count as arriving when it could have taken them.
+// bytes that waited meanwhile count as arriving when it could have taken them. Both are the QX's
+// time: at a faster pace the loop wakes as often in the QX's time, so that a stop hides no more of
+// the QX's time (an operand's time limit, say) than it does at the true pace.
 constexpr Micros kHeartbeat = std::chrono::milliseconds(200);
 constexpr Micros kOversleep = std::chrono::milliseconds(50);
 // Out of descriptors with nobody to make room: the listener rests this long rather than spin.
@@ -87,12 +89,16 @@ class Server {
   };
   using Clients = std::list<Client>;
 
-  // The QX's time: the steady clock less the time the simulator could not run.
+  // The real time since the start, which the simulator's own limits and rhythm keep.
   Micros steady() const {
     return std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now() - start_);
   }
-  Micros now() const { return steady() - lost_; }
-  // How long the next poll may sleep.
+  // The QX's time: the real time less the time the simulator could not run, at the QX's pace.
+  Micros now() const {
+    return std::chrono::duration_cast<Micros>((std::chrono::steady_clock::now() - start_ - lost_) *
+                                              pace_);
+  }
+  // How long the next poll may sleep, in real time.
   Micros sleep_time() const;
   void deliver_due();
   void read_port();
@@ -116,7 +122,8 @@ class Server {
   std::unique_ptr<Listener> listener_;
   int signals_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  Micros lost_{0};
+  int pace_ = wire::pace();
+  Micros lost_{0};  // real time
   Micros last_awake_{0};
   Micros listener_rests_until_{0};
   std::chrono::milliseconds request_limit_ = wire::limit(wire::kRequestLimit);
@@ -140,8 +147,10 @@ void refuse(int fd, const std::string& why) {
 }
 
 Micros Server::sleep_time() const {
-  Micros sleep = kHeartbeat;
-  if (std::optional<Micros> due = device_.next_due()) sleep = std::min(sleep, *due - now());
+  Micros sleep = kHeartbeat / pace_;
+  // Rounded up, so that the loop does not wake just before what is due and spin to it.
+  if (std::optional<Micros> due = device_.next_due())
+    sleep = std::min(sleep, (*due - now() + Micros{pace_ - 1}) / pace_);
   // A change waits for the next view a watcher may have.
   if (changed_ && last_view_ &&
       std::ranges::any_of(clients_, [](const Client& c) { return c.kind == Kind::watch; }))
@@ -177,7 +186,7 @@ int Server::run() {
     Micros awake = steady();
     Micros overslept = awake - last_awake_ - asked;
     last_awake_ = awake;
-    if (overslept > kOversleep) lost_ += overslept;
+    if (overslept > kOversleep / pace_) lost_ += overslept;
     if (polled < 0) {
       if (errno == EINTR) continue;
       return fail(std::string("poll: ") + std::strerror(errno));
@@ -246,9 +255,10 @@ void Server::answer_settled() {
   if (device_.next_due()) return;
   for (auto& client : clients_) {
     if (client.kind != Kind::settling) continue;
+    // Left for the loop to send, which then lets the client go at once: the client reads to the
+    // end of the connection, and a connection flushed here would wait for the loop's next wake.
     client.out = wire::output_answer("");
     client.kind = Kind::answered;
-    flush(client);
   }
 }
 

@@ -96,6 +96,21 @@ TEST(TimeLimits, AVariableOnlyShortensALimit) {
   EXPECT_EQ(wire::in_words(milliseconds(1500)), "1500 ms");
 }
 
+// The pace is the true one unless a test's variable holds a whole number up to the most it may be.
+TEST(TimeLimits, APaceIsTakenOnlyAsAWholeNumberInRange) {
+  EXPECT_EQ(wire::pace(), 1);
+  struct Case {
+    const char* set;
+    int pace;
+  };
+  for (const Case& c : {Case{"10", 10}, Case{"100", 100}, Case{"1", 1}, Case{"", 1}, Case{"0", 1},
+                        Case{"-10", 1}, Case{"101", 1}, Case{"2.5", 1}, Case{"ten", 1}}) {
+    setenv(wire::kPaceVariable, c.set, 1);
+    EXPECT_EQ(wire::pace(), c.pace) << '"' << c.set << '"';
+  }
+  unsetenv(wire::kPaceVariable);
+}
+
 TEST(Connect, NobodyListeningSaysSo) {
   char folder[] = "/tmp/wire-test-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);

@@ -1,0 +1,108 @@
+// A test's faster pace of the QX (QX_TEST_PACE): the QX's own time runs faster, so that it sends
+// the same bytes at the same times of its own in a fraction of the real time, while the
+// simulator's own limits stay real.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fixture.h"
+#include "wire/limits.h"
+
+namespace qxsim_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+class Paced : public Daemon {
+ protected:
+  // Runs `starts` (start() or serve()) with the simulator's environment at this pace.
+  template <class Start>
+  auto at_pace(int pace, Start starts) {
+    setenv(wire::kPaceVariable, std::to_string(pace).c_str(), 1);
+    auto started = starts();
+    unsetenv(wire::kPaceVariable);
+    return started;
+  }
+
+  // The traced lines with their times, each time in microseconds since the first line's.
+  std::vector<std::pair<long, std::string>> timed_trace() {
+    std::istringstream lines(qxsim_output({"trace", "--times", "--socket", socket_}));
+    std::vector<std::pair<long, std::string>> trace;
+    double seconds;
+    std::string rest;
+    while (lines >> seconds && std::getline(lines, rest)) {
+      auto at = std::lround(seconds * 1e6);
+      trace.emplace_back(trace.empty() ? 0 : at - first_, rest);
+      if (trace.size() == 1) first_ = at;
+    }
+    return trace;
+  }
+
+  long first_ = 0;
+};
+
+TEST_F(Paced, TheQxTypesTheSameBytesAtTheSameTimesOfItsOwnAtAnyPace) {
+  auto typed = [&](int pace) {
+    EXPECT_TRUE(at_pace(pace, [&] { return start(); }));
+    EXPECT_EQ(control("type", {"Qx 0"}), done());
+    EXPECT_EQ(control("settle"), done());
+    auto trace = timed_trace();
+    EXPECT_EQ(run_qxsim({"stop", "--socket", socket_}), 0);
+    return trace;
+  };
+  auto at_true_pace = typed(1);
+  // Shift and Q pressed, both released (F0 before each), then x, space and 0 as make, F0, break.
+  ASSERT_EQ(at_true_pace.size(), 2u + 4 + 3 * 3);
+  EXPECT_EQ(typed(50), at_true_pace);
+}
+
+TEST_F(Paced, ASecondOfTheQxsTypingTakesAFractionOfOneAtFiftyTimesThePace) {
+  ASSERT_TRUE(at_pace(50, [&] { return start(); }));
+  auto began = std::chrono::steady_clock::now();
+  // 250 characters of 4 ms each: a second of the QX's time.
+  EXPECT_EQ(control("type", {std::string(250, '0')}), done());
+  EXPECT_EQ(control("settle"), done());
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
+  auto trace = timed_trace();
+  ASSERT_EQ(trace.size(), 250u * 3);
+  EXPECT_GE(trace.back().first, 990'000);
+}
+
+// Stopped for a tenth of a second at fifty times the pace, five seconds of the QX's: the operand
+// that waited meanwhile still counts as coming in time, as it does at the true pace.
+TEST_F(Paced, BytesSentWhileItWasStoppedArriveInTime) {
+  pid_t qxsim = at_pace(50, [&] { return serve(); });
+  Client line = line_client();
+  line.frame('P', {0xAD});
+  line.frame('P', {29});
+  EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
+  kill(qxsim, SIGSTOP);
+  usleep(100'000);
+  line.frame('P', {0x07});
+  line.frame('P', {0x0B});
+  kill(qxsim, SIGCONT);
+  EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
+  EXPECT_EQ(control("peek", {"29"}), done("29 123\n"));
+  EXPECT_EQ(control("peek", {"13"}), done("13 0\n"));  // FREAK_H: no command error
+}
+
+TEST_F(Paced, TheLimitOfAConnectionThatAsksNothingStaysReal) {
+  setenv(wire::kRequestLimit.variable, "300", 1);
+  bool started = at_pace(50, [&] { return start(); });
+  unsetenv(wire::kRequestLimit.variable);
+  ASSERT_TRUE(started);
+  auto connected = std::chrono::steady_clock::now();
+  Client idle(socket_);
+  EXPECT_EQ(idle.answer(), refused("no request came within 300 ms"));
+  EXPECT_GE(std::chrono::steady_clock::now() - connected, 300ms);
+}
+
+}  // namespace
+}  // namespace qxsim_test
