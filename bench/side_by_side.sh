@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The suite run again and again beside a second copy of itself, to find the tests that fail by
 # chance: a plain build and a sanitizer build of this tree (each built once), each running the
-# README's test command RUNS times in a row, the two copies at the same time. It prints every
-# failure with its copy, run and test, and ends with 0 only when no run of either copy failed.
+# README's test command RUNS times in a row, the two copies at the same time; the copy that is done
+# first runs on until the other is, so that no run goes without the other copy beside it. It prints
+# every run and every failure with its copy, run and test, and ends with 0 only when no run of
+# either copy failed.
 #
 #   bench/side_by_side.sh [-r RUNS] [-j JOBS] [-L] [-d FOLDER]
 #     -r RUNS    runs of each copy (default 5)
@@ -52,22 +54,27 @@ for copy in "${copies[@]}"; do
 done
 
 echo "$(nproc) processors, $jobs jobs in each copy, $runs runs of each, ctest ${select[*]:-(all tests)}"
-# run COPY: its runs one after another, each run's output in $logs/COPY-N.log.
+# run COPY OTHER: its runs one after another, each run's output in $logs/COPY-N.log, until it has
+# run RUNS times and OTHER has too.
 run() {
-  local n
-  for ((n = 1; n <= runs; n++)); do
+  local n=0
+  while ((n < runs)) || [[ ! -e $logs/$2.done ]]; do
+    n=$((n + 1))
     ctest --test-dir "$folder/$1" -j"$jobs" --output-on-failure "${select[@]}" >"$logs/$1-$n.log" 2>&1
     echo $? >"$logs/$1-$n.rc"
+    ((n != runs)) || touch "$logs/$1.done"
   done
 }
-for copy in "${copies[@]}"; do
-  run "$copy" &
-done
+run plain sanitize &
+run sanitize plain &
 wait
 
 failed=0
+total=0
 for copy in "${copies[@]}"; do
-  for ((n = 1; n <= runs; n++)); do
+  for ((n = 1; ; n++)); do
+    [[ -e $logs/$copy-$n.rc ]] || break
+    total=$((total + 1))
     log=$logs/$copy-$n.log
     rc=$(<"$logs/$copy-$n.rc")
     summary=$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log")
@@ -84,8 +91,8 @@ for copy in "${copies[@]}"; do
   done
 done
 if ((failed)); then
-  echo "side_by_side: $failed of $((2 * runs)) runs failed; their output is in $logs"
+  echo "side_by_side: $failed of $total runs failed; their output is in $logs"
   exit 1
 fi
 rm -rf "$logs"
-echo "side_by_side: all $((2 * runs)) runs passed"
+echo "side_by_side: all $total runs passed"

@@ -1,4 +1,4 @@
-# Sourced by the cases that catch INBITS -w in the middle of its reading ("$E2E_LIB/keep_reading.sh").
+# Sourced by the cases that catch INBITS -w in the middle of its reading.
 source "$E2E_LIB/wait.sh"
 
 # keep_reading PID READS: lets the `inbits -w 5` run PID start READS reads of the input state,
