@@ -7,6 +7,8 @@
 #include <ctime>
 #include <vector>
 
+#include "wire/limits.h"
+
 namespace pc {
 
 namespace {
@@ -22,12 +24,22 @@ TimeOfDay split(Micros since_midnight) {
 
 }  // namespace
 
+SystemClock::SystemClock() : pace_(wire::pace()) {}
+
 Micros SystemClock::now() {
-  return std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now().time_since_epoch());
+  auto since_start = std::chrono::steady_clock::now() - steady_start_;
+  return std::chrono::duration_cast<Micros>(steady_start_.time_since_epoch() + since_start * pace_);
+}
+
+std::chrono::system_clock::time_point SystemClock::wall() const {
+  if (pace_ == 1) return std::chrono::system_clock::now();
+  auto since_start = std::chrono::steady_clock::now() - steady_start_;
+  return wall_start_ +
+         std::chrono::duration_cast<std::chrono::system_clock::duration>(since_start * pace_);
 }
 
 TimeOfDay SystemClock::time_of_day() {
-  auto wall = std::chrono::system_clock::now();
+  auto wall = this->wall();
   std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
   std::tm local{};
   localtime_r(&seconds, &local);
@@ -38,14 +50,15 @@ TimeOfDay SystemClock::time_of_day() {
 }
 
 Micros SystemClock::until_next_hundredth() {
-  auto since_epoch =
-      std::chrono::duration_cast<Micros>(std::chrono::system_clock::now().time_since_epoch());
+  auto since_epoch = std::chrono::duration_cast<Micros>(wall().time_since_epoch());
   return kHundredth - since_epoch % kHundredth;
 }
 
 bool SystemClock::wait(std::span<const int> fds, Micros bound) {
   std::vector<pollfd> watched;
   for (int fd : fds) watched.push_back(pollfd{fd, POLLIN, 0});
+  // In real time, rounded up: a wait that ends before what it waited for only waits again.
+  if (bound != kForever) bound = (bound + Micros{pace_ - 1}) / pace_;
   timespec timeout{static_cast<time_t>(bound.count() / 1000000),
                    static_cast<long>(bound.count() % 1000000 * 1000)};
   // An interrupted wait simply ends early: every caller polls again.

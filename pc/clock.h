@@ -30,13 +30,23 @@ class Clock {
   virtual bool wait(std::span<const int> fds, Micros bound) = 0;
 };
 
-// The system clock: local time of day, waiting with ppoll.
+// The system clock: local time of day, waiting with ppoll. At a test's faster pace (QX_TEST_PACE,
+// wire/limits.h) it runs that many times as fast from the time of day it was made at, as the
+// simulated QX does at the same pace, so that every relation between their timings is kept.
 class SystemClock final : public Clock {
  public:
+  SystemClock();
   Micros now() override;
   TimeOfDay time_of_day() override;
   Micros until_next_hundredth() override;
   bool wait(std::span<const int> fds, Micros bound) override;
+
+ private:
+  std::chrono::system_clock::time_point wall() const;
+
+  int pace_;
+  std::chrono::steady_clock::time_point steady_start_ = std::chrono::steady_clock::now();
+  std::chrono::system_clock::time_point wall_start_ = std::chrono::system_clock::now();
 };
 
 // A clock that moves only when waited on. Tests run the PC model on it, so time limits, pauses and

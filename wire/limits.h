@@ -21,11 +21,13 @@ inline constexpr TimeLimit kAnswerLimit{"QX_TEST_ANSWER_MS", std::chrono::second
 // A connection that asks nothing is let go after this.
 inline constexpr TimeLimit kRequestLimit{"QX_TEST_REQUEST_MS", std::chrono::seconds(10)};
 
-// The simulated QX's own time runs this many times as fast as the real clock: its line, its
-// turnarounds and its own time limits, and with them the times of its trace and waveforms, which
-// stay in the QX's time. The limits above stay real, and so does how often a watcher is shown the
-// QX. The PC side keeps the real clock, so what rests on the QX's timing against the PC's (whether
-// an ACK comes before the PC's next byte) is only true at the true pace, 1.
+// The simulated world's time runs this many times as fast as the real clock: the simulator's QX
+// (its line, its turnarounds and its own time limits, and with them the times of its trace and
+// waveforms, which stay in the QX's time) and the PC's clock of the programs and qxctl (the
+// controller's byte time, the time of day, every pause and time limit). The limits above stay real,
+// and so does how often a watcher is shown the QX. Every relation between the two sides' timings is
+// kept but for what the real clock adds: the hop across the socket, and a process that waits to be
+// run, each take N times as long in the simulated time.
 inline constexpr const char* kPaceVariable = "QX_TEST_PACE";
 inline constexpr int kMaxPace = 100;
 

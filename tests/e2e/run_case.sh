@@ -36,6 +36,11 @@ mismatch() {  # what, expected file, actual file
   failed=1
 }
 
+# The simulated QX and the programs' PC run at the pace the case gives, else at the true pace
+# whatever the caller's environment says: a case checks the true timing unless it says otherwise.
+unset QX_TEST_PACE
+[[ -f $case_dir/pace ]] && export QX_TEST_PACE=$(<"$case_dir/pace")
+
 options=()
 [[ -f $case_dir/options ]] && read -r -a options <"$case_dir/options"
 if ! qxsim start "${options[@]}"; then
@@ -91,7 +96,7 @@ for expected in "$case_dir"/*; do
   name=${expected##*/}
   [[ -f $expected ]] || continue
   case $name in
-    cmd | script | stdin | stdout | stderr | exit | options | setup | timeout | *.md) continue ;;
+    cmd | script | stdin | stdout | stderr | exit | options | pace | setup | timeout | *.md) continue ;;
   esac
   read -r -a words <<<"$name"
   if ! qxsim "${words[0]}" --help >/dev/null 2>&1; then

@@ -1,11 +1,12 @@
 # Sourced by the cases ("$E2E_LIB/terminal.sh"): a terminal of its own, in tmux, for a program to
 # run in as the user's. It is terminal_columns by terminal_rows (100 by 30 unless set before), its
-# shell has the case's PATH, QX_LINE and QX_DRIVE_C, and it goes when the case ends.
+# shell has the case's PATH, QX_LINE, QX_DRIVE_C and pace, and it goes when the case ends.
 source "$E2E_LIB/wait.sh"
 export TERM=xterm
 terminal() { tmux -L "qx-e2e-$$" "$@"; }
 terminal new-session -d -x "${terminal_columns:-100}" -y "${terminal_rows:-30}" -e "PATH=$PATH" \
-  -e "QX_LINE=$QX_LINE" -e "QX_DRIVE_C=$QX_DRIVE_C" "bash --norc --noprofile"
+  -e "QX_LINE=$QX_LINE" -e "QX_DRIVE_C=$QX_DRIVE_C" -e "QX_TEST_PACE=${QX_TEST_PACE:-1}" \
+  "bash --norc --noprofile"
 trap 'terminal kill-server 2>/dev/null' EXIT
 pane_tty=$(terminal display -p '#{pane_tty}')
 screen() { terminal capture-pane -p >"$WORK/screen"; }
