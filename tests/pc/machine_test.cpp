@@ -8,6 +8,7 @@
 
 #include "pc/interrupt.h"
 #include "pc/platform.h"
+#include "wire/limits.h"
 
 namespace {
 
@@ -136,6 +137,28 @@ TEST(Machine, AStopAskedJustBeforeTheWaitForAKeyEndsIt) {
   EXPECT_THROW(machine.getch(), pc::Interrupted);
   alarm(0);
   pc::clear_stop_requests();
+}
+
+// At a test's pace the PC's clock runs that many times as fast as the real one, its time of day
+// with it, so that the PC keeps its timing against a simulated QX at the same pace.
+TEST(SystemClock, AtTenTimesThePaceAWaitOfTheClocksTakesATenthOfTheRealTime) {
+  setenv(wire::kPaceVariable, "10", 1);
+  pc::SystemClock clock;
+  unsetenv(wire::kPaceVariable);
+  auto hundredths = [](pc::TimeOfDay t) {
+    return t.hours * 360000 + t.minutes * 6000 + t.seconds * 100 + t.hundredths;
+  };
+  auto real_before = std::chrono::steady_clock::now();
+  pc::Micros before = clock.now();
+  int day_before = hundredths(clock.time_of_day());
+  clock.wait({}, 300ms);
+  int day_after = hundredths(clock.time_of_day());
+  pc::Micros after = clock.now();
+  auto real = std::chrono::steady_clock::now() - real_before;
+  EXPECT_GE(after - before, 300ms);
+  EXPECT_LE(after - before, 10 * real);
+  EXPECT_LT(real, 200ms);  // 30 ms; 300 at the true pace
+  EXPECT_GE((day_after - day_before + 8640000) % 8640000, 30);
 }
 
 TEST(VirtualClock, TimeOfDayWrapsAtMidnight) {
