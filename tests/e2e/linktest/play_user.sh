@@ -66,5 +66,5 @@ echo "--- linktest, exit $code:"
 cat "$out"
 echo
 echo "--- sent to the QX:"
-qxsim trace | grep '^>' | cut -c1-4
+qxsim trace --since-reset | grep '^>' | cut -c1-4
 exit "$code"
