@@ -38,9 +38,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a simulator that is starting up (its socket not there yet, or not listening yet) is
-// waited for.
-constexpr auto kStartingWait = std::chrono::milliseconds(1500);
+// How often a simulator that is starting is tried again, for wire::kStartingLimit.
 constexpr auto kRetryPause = std::chrono::milliseconds(50);
 
 const char* kWhatLines = "set QX_LINE to a qxsim socket, a /dev/serio_rawN node or none";
@@ -63,7 +61,7 @@ std::unique_ptr<Line> busy(const std::string& path, const std::string& holder,
 // The simulator listening on `path`, waited for briefly while it is starting.
 std::unique_ptr<Line> simulator(const std::string& path,
                                 std::chrono::milliseconds wait = line_wait()) {
-  const auto give_up = std::chrono::steady_clock::now() + kStartingWait;
+  const auto give_up = std::chrono::steady_clock::now() + wire::limit(wire::kStartingLimit);
   for (;;) {
     SocketLine::Outcome outcome;
     std::string why;

@@ -20,6 +20,9 @@ inline constexpr TimeLimit kConnectLimit{"QX_TEST_CONNECT_MS", std::chrono::seco
 inline constexpr TimeLimit kAnswerLimit{"QX_TEST_ANSWER_MS", std::chrono::seconds(5)};
 // A connection that asks nothing is let go after this.
 inline constexpr TimeLimit kRequestLimit{"QX_TEST_REQUEST_MS", std::chrono::seconds(10)};
+// A program waits this long for a simulator that is starting (its socket not there yet, or not
+// listening yet) before it says none is listening.
+inline constexpr TimeLimit kStartingLimit{"QX_TEST_STARTING_MS", std::chrono::milliseconds(1500)};
 
 // The simulated world's time runs this many times as fast as the real clock: the simulator's QX
 // (its line, its turnarounds and its own time limits, and with them the times of its trace and

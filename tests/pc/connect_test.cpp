@@ -19,6 +19,7 @@
 #include "pc/serio_line.h"
 #include "tests/support/case_name.h"
 #include "tests/support/listening_socket.h"
+#include "wire/limits.h"
 #include "wire/socket.h"
 
 namespace {
@@ -47,11 +48,14 @@ class Unavailable : public testing::TestWithParam<UnavailableCase> {};
 // it (the advice itself is tested against a fake sysfs).
 constexpr const char* kAdvice = "<advice>";
 
+// A socket nobody listens on is waited for as a simulator that is starting: not for long here.
 TEST_P(Unavailable, SaysWhyAndWhatToDoInOneLine) {
   std::string told = GetParam().told;
   if (auto at = told.find(kAdvice); at != std::string::npos)
     told.replace(at, std::strlen(kAdvice), pc::missing_node_advice(serio::Sysfs()));
+  setenv(wire::kStartingLimit.variable, "50", 1);
   EXPECT_EQ(told_for(GetParam().line), told);
+  unsetenv(wire::kStartingLimit.variable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +144,7 @@ TEST_F(LineFolder, AFifoIsNoLine) {
 
 // Started a moment before the program, it is not listening yet: the program waits for it.
 TEST_F(LineFolder, ASimulatorThatIsStillStartingIsWaitedFor) {
-  serve(300ms, geteuid());
+  serve(100ms, geteuid());
   EXPECT_EQ(told_for(path, true), "");
 }
 

@@ -79,6 +79,7 @@ TEST(TimeLimits, AVariableOnlyShortensALimit) {
   EXPECT_EQ(wire::limit(wire::kConnectLimit), std::chrono::seconds(5));
   EXPECT_EQ(wire::limit(wire::kAnswerLimit), std::chrono::seconds(5));
   EXPECT_EQ(wire::limit(wire::kRequestLimit), std::chrono::seconds(10));
+  EXPECT_EQ(wire::limit(wire::kStartingLimit), milliseconds(1500));
   struct Case {
     const char* set;
     milliseconds limit;
