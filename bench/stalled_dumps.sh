@@ -5,12 +5,19 @@
 #
 #   bench/stalled_dumps.sh [BIN_FOLDER] [DUMPS] [LONGEST_STOP]
 #     (default: build/bin of this tree, 200 dumps, stops of 0.5 s up to 5 s)
+#
+# At a test's pace (QX_TEST_PACE, as the e2e cases set it) the dump goes that many times as fast,
+# and so do the stops and the looks for what it has done, so that each stop stands to the dump's
+# time limits as it does at the true pace.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
 dumps=${2:-200}
 longest=${3:-5}
+pace=${QX_TEST_PACE:-1}
+# nap SECONDS: that long at the dump's pace.
+nap() { sleep "$(awk -v s="$1" -v p="$pace" 'BEGIN { print s / p }')"; }
 for program in memview qxsim; do
   [[ -x $bin/$program ]] || { echo "stalled_dumps: no $bin/$program (build first)" >&2; exit 2; }
 done
@@ -51,13 +58,13 @@ for ((i = 0; i < dumps; i++)); do
   # Somewhere in the dump: after one of the reads of its first half.
   until qxsim trace --since-reset | grep -c "address ${stop_after[i % ${#stop_after[@]}]}:" >/dev/null; do
     kill -0 "$program" 2>/dev/null || break
-    sleep 0.02
+    nap 0.02
   done
   stop=$(awk -v s="$RANDOM" -v l="$longest" 'BEGIN { srand(s); printf "%.2f", 0.5 + rand() * (l - 0.5) }')
   kill -STOP "$serving"
-  sleep "$stop"
+  nap "$stop"
   kill -CONT "$serving"
-  until grep -q "Press any key to exit" "$work/out"; do sleep 0.05; done
+  until grep -q "Press any key to exit" "$work/out"; do nap 0.05; done
   qxsim type x
   for ((presses = 1; presses < 100; presses++)); do
     sleep 0.05
