@@ -5,7 +5,7 @@
 # what never comes still fails well within its own time limit.
 wait_limit=20
 
-# wait_for CONDITION [ARG...]: runs the condition every twentieth of a second until it holds. After
+# wait_for CONDITION [ARG...]: runs the condition every fiftieth of a second until it holds. After
 # wait_limit seconds it says what never happened and fails.
 wait_for() {
   local end=$((SECONDS + wait_limit))
@@ -14,7 +14,7 @@ wait_for() {
       echo "never happened: $*"
       return 1
     fi
-    sleep 0.05
+    sleep 0.02
   done
 }
 
