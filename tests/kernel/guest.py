@@ -23,6 +23,12 @@ KEYS = {" ": "spc", "\x1b": "esc"}
 VERDICT_0 = "Your computer does not require an ACK from the keyboard."
 
 
+# Quiet, and without what TCG is slow at and no case needs: the crypto self-tests and the check of
+# the kernel's page protections.
+APPEND = ("console=ttyS0 loglevel=1 panic=-1 cryptomgr.notests initcall_blacklist=crypto_kdf108_init "
+          "rodata=off")
+
+
 class Guest:
     def __init__(self, work, mode):
         self.trace = os.path.join(work, f"trace-{mode}.log")
@@ -30,10 +36,12 @@ class Guest:
         for path in (self.trace, monitor):
             if os.path.exists(path):
                 os.unlink(path)
-        append = "console=ttyS0 loglevel=1 panic=-1" + (" i8042.direct=1" if mode == "direct" else "")
+        append = APPEND + (" i8042.direct=1" if mode == "direct" else "")
+        # The board's own devices only, the 8042 among them. The BIOS sets the 8042 to translate
+        # (qboot, which starts a kernel sooner, leaves it in direct mode).
         command = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-m", "256", "-smp", "1",
-                   "-nographic", "-no-reboot", "-nic", "none",
-                   "-kernel", os.path.join(work, "vmlinuz"), "-initrd", os.path.join(work, "initrd.gz"),
+                   "-nodefaults", "-nographic", "-no-reboot", "-nic", "none",
+                   "-kernel", os.path.join(work, "kernel"), "-initrd", os.path.join(work, "initrd"),
                    "-append", append, "-serial", "stdio",
                    "-monitor", f"unix:{monitor},server=on,wait=off", "-D", self.trace,
                    "-trace", "ps2_write_keyboard", "-trace", "pckbd_kbd_read_data",
