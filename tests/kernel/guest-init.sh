@@ -5,7 +5,9 @@
 #   run NAME COMMAND...    prints @@BEGIN NAME, runs COMMAND with the console as its terminal,
 #                          then @@END NAME rc=N
 #   bind PORT DRIVER       hands the serio port to DRIVER; prints @@NODE and serio_raw's node
+#                          (none for another driver)
 /bin/busybox --install -s /bin
+. /guest-wait.sh
 export PATH=/qx:/bin
 mount -t proc proc /proc
 mount -t sysfs sys /sys
@@ -19,26 +21,35 @@ done
 
 bind() {
   echo -n "$2" >"/sys/bus/serio/devices/$1/drvctl"
-  i=0
-  node=""
-  while [ $i -lt 50 ]; do
-    node=$(ls "/sys/bus/serio/devices/$1/misc" 2>/dev/null | head -1)
-    if [ -n "$node" ] && [ -e "/dev/$node" ]; then break; fi
-    node=""
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "@@NODE /dev/${node:-none}"
+  # The driver is bound once the write returns; serio_raw's node comes with it.
+  while_running $$ bound "$1" "$2"
+  node=$(ls "/sys/bus/serio/devices/$1/misc" 2>/dev/null | head -1)
+  echo "@@NODE ${node:+/dev/}${node:-none}"
+}
+bound() { # PORT DRIVER
+  [ "$(basename "$(readlink "/sys/bus/serio/devices/$1/driver")")" = "$2" ] || return 1
+  [ "$2" != serio_raw ] || [ -e "/dev/$(ls "/sys/bus/serio/devices/$1/misc" 2>/dev/null | head -1)" ]
 }
 
 run() {
   name=$1
   shift
   echo "@@BEGIN $name"
-  "$@"
+  # It runs as the process that wrote /tmp/running, for the host's questions below.
+  sh -c 'echo $$ >/tmp/running && exec "$@"' run "$@"
   rc=$?
   printf '\n@@END %s rc=%s\n' "$name" "$rc"
 }
+
+# Before it presses a key, the host asks on the second serial port; the answer comes once the
+# command run last waits for a key (@@WAITING), or has ended or never waits (@@NOWAIT).
+answer_keywaits() {
+  while read -r _; do
+    pid=$(cat /tmp/running)
+    if while_running "$pid" waiting_for_key "$pid"; then echo "@@WAITING"; else echo "@@NOWAIT"; fi
+  done
+}
+stty -F /dev/ttyS1 raw -echo && answer_keywaits </dev/ttyS1 >/dev/ttyS1 &
 
 echo "@@INFO kernel $(uname -r); $(cat /sys/bus/serio/devices/serio0/description) id/type $(cat /sys/bus/serio/devices/serio0/id/type)"
 echo "@@READY"

@@ -7,7 +7,7 @@
 
 The serial console is the guest's shell and the programs' terminal; keys on QEMU's keyboard are
 pressed through its monitor, and QEMU's trace shows every byte on the keyboard line and the
-keyboard's LEDs. Each case
+keyboard's LEDs. The guest's second serial port says when a program waits for a key. Each case
 prints one line, ok or FAILED with what differed; the exit code is 0 when every case passed.
 """
 
@@ -33,9 +33,14 @@ class Guest:
     def __init__(self, work, mode):
         self.trace = os.path.join(work, f"trace-{mode}.log")
         monitor = os.path.join(work, f"monitor-{mode}.sock")
-        for path in (self.trace, monitor):
+        keywaits = os.path.join(work, f"keywaits-{mode}.sock")
+        for path in (self.trace, monitor, keywaits):
             if os.path.exists(path):
                 os.unlink(path)
+        # The guest's second serial port, on which it says when the program waits for a key.
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(keywaits)
+        listener.listen(1)
         append = APPEND + (" i8042.direct=1" if mode == "direct" else "")
         # The board's own devices only, the 8042 among them. The BIOS sets the 8042 to translate
         # (qboot, which starts a kernel sooner, leaves it in direct mode).
@@ -43,6 +48,7 @@ class Guest:
                    "-nodefaults", "-nographic", "-no-reboot", "-nic", "none",
                    "-kernel", os.path.join(work, "kernel"), "-initrd", os.path.join(work, "initrd"),
                    "-append", append, "-serial", "stdio",
+                   "-chardev", f"socket,id=keywaits,path={keywaits}", "-serial", "chardev:keywaits",
                    "-monitor", f"unix:{monitor},server=on,wait=off", "-D", self.trace,
                    "-trace", "ps2_write_keyboard", "-trace", "pckbd_kbd_read_data",
                    "-trace", "ps2_set_ledstate"]
@@ -53,6 +59,15 @@ class Guest:
         self.seen = 0
         self.monitor_path = monitor
         self.monitor = None
+        # QEMU connects as it starts, before the guest prints anything; it may instead end at once.
+        ready, _, _ = select.select([listener, self.qemu.stdout], [], [], 60)
+        if listener not in ready:
+            self.qemu.kill()
+            raise EOFError("QEMU did not start")
+        connection = listener.accept()[0]
+        listener.close()
+        connection.settimeout(60)
+        self.keywaits = connection.makefile("rwb", buffering=0)
 
     def pump(self, timeout):
         ready, _, _ = select.select([self.qemu.stdout], [], [], max(0.0, timeout))
@@ -89,8 +104,16 @@ class Guest:
             self.monitor.connect(self.monitor_path)
         self.monitor.send(f"sendkey {KEYS.get(key, key)}\n".encode())
 
+    def waiting_for_key(self):
+        """Whether the program in the guest came to wait for a key (within the guest's limit)."""
+        try:
+            self.keywaits.write(b"?\n")
+            return self.keywaits.readline() == b"@@WAITING\n"
+        except OSError:
+            return False
+
     def trace_size(self):
-        time.sleep(0.3)
+        # QEMU writes each event out as it happens, before the guest goes on.
         return os.path.getsize(self.trace) if os.path.exists(self.trace) else 0
 
     def leds(self):
@@ -138,7 +161,9 @@ class Cases:
             if not g.expect(re.escape(prompt), timeout):
                 problems.append(f"no prompt {prompt!r}")
                 break
-            time.sleep(0.3)  # a person reads the prompt first
+            if not g.waiting_for_key():
+                problems.append(f"no wait for a key after {prompt!r}")
+                break
             g.press(key(g) if callable(key) else key)
         end = g.expect(rf"\n@@END {re.escape(name)} rc=(\d+)\n", timeout)
         if not end:
@@ -226,7 +251,11 @@ def main():
         print(open(skipped).read().strip())
         return 77
     started = time.time()
-    guest = Guest(work, mode)
+    try:
+        guest = Guest(work, mode)
+    except EOFError as error:
+        print(f"{mode}: {error}; see {os.path.join(work, f'serial-{mode}.log')}")
+        return 1
     cases = Cases(guest)
     try:
         if not guest.expect(r"@@READY\n", 180):

@@ -100,7 +100,7 @@ mkdir -p "$root"/{bin,dev,proc,sys,tmp,etc,qx,lib/modules}
 chmod 1777 "$root/tmp"
 cp /bin/busybox "$root/bin/busybox"
 cp "$here/guest-init.sh" "$root/init"
-cp "$here/userio-cases.sh" "$root/userio-cases.sh"
+cp "$here/guest-wait.sh" "$here/userio-cases.sh" "$root/"
 chmod 755 "$root/init"
 unpack() {
   case "$1" in

@@ -4,6 +4,7 @@
 # terminal (standard input /dev/null): their keys come through the QX, typed with qxsim. Each case
 # prints "@@CHECK NAME: ok", or what differed.
 export PATH=/qx:/bin
+. /guest-wait.sh
 W=$(mktemp -d /tmp/userio.XXXXXX)
 
 report() { # NAME PROBLEM (empty: ok)
@@ -17,8 +18,7 @@ serve() {
   : >$W/node
   qxsim serve --userio "$@" >$W/node 2>$W/serve.log &
   QX=$!
-  i=0
-  while [ ! -s $W/node ] && kill -0 $QX 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+  while_running $QX [ -s $W/node ]
   NODE=$(cat $W/node)
   export QX_LINE=$NODE
 }
@@ -31,20 +31,18 @@ start() {
   timeout -s TERM 60 "$@" </dev/null >"$OUT" 2>&1 &
   PID=$!
 }
-# while_running CONDITION...: waits, up to 30 s, until the condition holds or the program has ended.
-while_running() {
-  i=0
-  while ! "$@" && kill -0 $PID 2>/dev/null && [ $i -lt 300 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-}
-# answer PROMPT TEXT: once the prompt is shown, a person types TEXT on the keyboard behind the QX.
+# answer PROMPT COMMAND...: once the prompt is shown and the program waits for a key, a person
+# types what the command prints then on the keyboard behind the QX.
 answer() {
-  while_running grep -qF -- "$1" "$OUT"
-  sleep 0.3
-  qxsim type "$2"
+  prompt=$1
+  shift
+  while_running $PID grep -qF -- "$prompt" "$OUT"
+  while_running $PID waiting_for_key $PID
+  qxsim type "$("$@")"
 }
+# leds_answer WANTED: the honest user's answer to "are all the LEDs on (off)": y when the QX's are
+# as asked.
+leds_answer() { [ "$(qxsim status | sed -n 's/^LEDs: //p')" = "$1" ] && echo y || echo n; }
 finish() { wait $PID; }
 
 serve
@@ -91,7 +89,7 @@ report "mempoke -a0 with eight pairs" "$(
   same "$(qxsim peek 300 8 | awk '{printf "%s ", $2}')" "1 2 3 4 5 6 7 8 ")"
 
 start memview memview
-answer "Press any key to exit" a
+answer "Press any key to exit" echo a
 finish
 rc=$?
 report "memview shows RAM 29 and ends on a key" "$(
@@ -130,7 +128,7 @@ before=$(polls)
 polled_twice() { [ "$(polls)" -ge $((before + 2)) ]; }
 start qxctl-watch qxctl watch -n 1
 # Once it has polled twice, the state it compares with is read.
-while_running polled_twice
+while_running $PID polled_twice
 qxsim input 6 on
 finish
 rc=$?
@@ -141,7 +139,7 @@ report "qxctl watch -n 1 sees an input switched on" "$(
   same "$(qxsim peek 16)" "16 0")"
 
 start codeshow codeshow
-answer "separated by periods" a
+answer "separated by periods" echo a
 qxsim key 76
 finish
 rc=$?
@@ -153,10 +151,10 @@ report "codeshow shows a key, ends on Esc and restores the output" "$(
   same "$(qxsim peek 16)" "16 0")"
 
 start linktest linktest
-answer "Press any key to continue." " "
-answer "leds are on" "$([ "$(qxsim status | sed -n 's/^LEDs: //p')" = "Num Caps Scroll" ] && echo y || echo n)"
-answer "leds are off" "$([ "$(qxsim status | sed -n 's/^LEDs: //p')" = "off" ] && echo y || echo n)"
-answer "Press any key to end the test." " "
+answer "Press any key to continue." echo " "
+answer "leds are on" leds_answer "Num Caps Scroll"
+answer "leds are off" leds_answer off
+answer "Press any key to end the test." echo " "
 finish
 rc=$?
 report "linktest gives verdict 0" "$(same $rc 0; shows $OUT "Your computer does not require an ACK from the keyboard.")"
@@ -171,7 +169,7 @@ start mempoke-translated mempoke 29 40
 finish
 rc=$?
 start memview-translated memview
-answer "Press any key to exit" a
+answer "Press any key to exit" echo a
 finish
 report "a translating port (type 06)" "$(
   same $rc 0
