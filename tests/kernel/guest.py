@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Boots the kernel tests' guest in QEMU (TCG) and runs one group of cases in it.
 
-  guest.py WORK translated   QEMU's PS/2 keyboard on the 8042 port, handed to serio_raw
-  guest.py WORK direct       the same with the controller in its direct mode (i8042.direct=1)
-  guest.py WORK userio       the QX model behind a userio port (qxsim serve --userio)
+  guest.py WORK translated   QEMU's PS/2 keyboard on the 8042 port, handed to serio_raw; then the
+                             QX model behind a translating userio port (qxsim serve --userio)
+  guest.py WORK direct       the same keyboard with the controller in its direct mode
+                             (i8042.direct=1); then the userio port and the line at the QX's pace
+  guest.py WORK userio       the programs and qxctl on the QX model behind a userio port
 
 The serial console is the guest's shell and the programs' terminal; keys on QEMU's keyboard are
 pressed through its monitor, and QEMU's trace shows every byte on the keyboard line and the
@@ -233,15 +235,22 @@ def i8042(cases, mode):
     cases.report("a node that moved is named with its port", problems)
 
 
-def userio(cases):
-    problems, _ = cases.run("userio-cases", "sh /userio-cases.sh", timeout=400)
-    for info in re.findall(r"^@@INFO (.*)$", cases.guest.out, re.M):
+# Each guest also runs one set of the userio cases, so that the three take about as long.
+USERIO_SETS = {"translated": "translating", "direct": "port", "userio": "programs"}
+
+
+def userio(cases, cases_set):
+    start = cases.guest.seen
+    problems, _ = cases.run(f"userio-{cases_set}", f"sh /userio-cases.sh {cases_set}", timeout=400)
+    output = cases.guest.out[start:]
+    for info in re.findall(r"^@@INFO (.*)$", output, re.M):
         print(info)
-    lines = re.findall(r"^@@CHECK (.*)$", cases.guest.out, re.M)
+    lines = re.findall(r"^@@CHECK (.*)$", output, re.M)
     for line in lines:
         name, _, result = line.partition(": ")
         cases.report(f"userio: {name}", [] if result == "ok" else [result])
-    cases.report("userio: every case ran", problems if lines else problems + ["no case reported"])
+    cases.report(f"userio: every case of the {cases_set} set ran",
+                 problems if lines else problems + ["no case reported"])
 
 
 def main():
@@ -262,10 +271,9 @@ def main():
             print(f"{mode}: the guest did not boot within 180 s; see {guest.log.name}")
             return 1
         print(f"{mode}: booted in {time.time() - started:.0f} s", flush=True)
-        if mode == "userio":
-            userio(cases)
-        else:
+        if mode != "userio":
             i8042(cases, mode)
+        userio(cases, USERIO_SETS[mode])
     except EOFError as error:
         print(f"{mode}: {error}; see {guest.log.name}")
         return 1

@@ -1,8 +1,13 @@
 # shellcheck shell=dash
-# Run by the kernel tests' guest: the QX model behind a userio port (qxsim serve --userio), and the
-# six programs, unchanged, and qxctl on serio_raw's node through the real driver. Programs get no
-# terminal (standard input /dev/null): their keys come through the QX, typed with qxsim. Each case
-# prints "@@CHECK NAME: ok", or what differed.
+# userio-cases.sh SET: run by the kernel tests' guest: the QX model behind a userio port (qxsim
+# serve --userio), and the six programs, unchanged, and qxctl on serio_raw's node through the real
+# driver. Programs get no terminal (standard input /dev/null): their keys come through the QX,
+# typed with qxsim. Each case prints "@@CHECK NAME: ok", or what differed. The cases come in three
+# sets, one for each guest, so that the guests take about as long:
+#   port         the port and the line at the QX's true pace: what the QX takes and when
+#   programs     the programs and qxctl on the port, with the QX at a faster pace (their checks do
+#                not rest on its timing)
+#   translating  a translating port (type 06)
 export PATH=/qx:/bin
 . /guest-wait.sh
 W=$(mktemp -d /tmp/userio.XXXXXX)
@@ -13,10 +18,13 @@ report() { # NAME PROBLEM (empty: ok)
 same() { [ "$1" = "$2" ] || echo "got '$1', wanted '$2'; "; }
 shows() { grep -qF -- "$2" "$1" || echo "no '$2' in: $(tr '\n' '|' <"$1"); "; }
 
-# serve [--translated]: the QX behind a new userio port; NODE is serio_raw's node on it.
+# serve PACE [--translated]: the QX behind a new userio port, PACE times as fast as the real one;
+# NODE is serio_raw's node on it.
 serve() {
+  pace=$1
+  shift
   : >$W/node
-  qxsim serve --userio "$@" >$W/node 2>$W/serve.log &
+  QX_TEST_PACE=$pace qxsim serve --userio "$@" >$W/node 2>$W/serve.log &
   QX=$!
   while_running $QX [ -s $W/node ]
   NODE=$(cat $W/node)
@@ -45,138 +53,163 @@ answer() {
 leds_answer() { [ "$(qxsim status | sed -n 's/^LEDs: //p')" = "$1" ] && echo y || echo n; }
 finish() { wait $PID; }
 
-serve
-report "serve --userio binds serio_raw and prints its node" "$(
-  case "$NODE" in /dev/serio_raw*) ;; *) echo "node '$NODE': $(cat $W/serve.log)" ;; esac
-  [ -e "$NODE" ] || echo "no $NODE; "
-  port=$(basename "$(readlink -f /sys/class/misc/${NODE#/dev/}/device)")
-  same "$(cat /sys/bus/serio/devices/$port/id/type)" 01)"
-report "the keyboard driver's probe does not reach the QX" "$(
-  same "$(qxsim trace | wc -l)" 0
-  shows $W/serve.log "dropped")"
+# Ends the QX started last.
+end_serve() {
+  kill $QX
+  wait $QX
+}
 
-start mempoke mempoke 29 40
-finish
-rc=$?
-report "mempoke 29 40" "$(same $rc 0; same "$(qxsim peek 29)" "29 40")"
+port_cases() {
+  serve 1
+  report "serve --userio binds serio_raw and prints its node" "$(
+    case "$NODE" in /dev/serio_raw*) ;; *) echo "node '$NODE': $(cat $W/serve.log)" ;; esac
+    [ -e "$NODE" ] || echo "no $NODE; "
+    port=$(basename "$(readlink -f /sys/class/misc/${NODE#/dev/}/device)")
+    same "$(cat /sys/bus/serio/devices/$port/id/type)" 01)"
+  report "the keyboard driver's probe does not reach the QX" "$(
+    same "$(qxsim trace | wc -l)" 0
+    shows $W/serve.log "dropped")"
 
-# A port cannot be cut: under the hang-up fault the QX takes none of the PC's bytes (mempoke writes
-# without waiting for a reply, and ends as usual), and its trace says so for each.
-qxsim fault hang-up on
-start hang-up mempoke 29 41
-finish
-qxsim fault hang-up off
-qxsim trace --last 6 >$W/hang-up.trace
-report "under hang-up the QX takes no byte of the port and says so" "$(
-  same "$(grep -c '^> .. not taken: the line hangs up (hang-up fault)$' $W/hang-up.trace)" 4
-  same "$(qxsim peek 29)" "29 40")"
+  start mempoke mempoke 29 40
+  finish
+  rc=$?
+  report "mempoke 29 40" "$(same $rc 0; same "$(qxsim peek 29)" "29 40")"
 
-# The line belongs to the port: a program on the simulator's socket is told it is busy.
-start busy env QX_LINE=$XDG_RUNTIME_DIR/qxsim/${NODE#/dev/} mempoke 29 41
-finish
-rc=$?
-report "the simulator's socket takes commands only" "$(
-  same $rc 69
-  shows $OUT "is busy"
-  same "$(qxsim peek 29)" "29 40")"
+  # A port cannot be cut: under the hang-up fault the QX takes none of the PC's bytes (mempoke
+  # writes without waiting for a reply, and ends as usual), and its trace says so for each.
+  qxsim fault hang-up on
+  start hang-up mempoke 29 41
+  finish
+  qxsim fault hang-up off
+  qxsim trace --last 6 >$W/hang-up.trace
+  report "under hang-up the QX takes no byte of the port and says so" "$(
+    same "$(grep -c '^> .. not taken: the line hangs up (hang-up fault)$' $W/hang-up.trace)" 4
+    same "$(qxsim peek 29)" "29 40")"
 
-# Without the ACK wait the PC's bytes come as fast as the controller sends them; userio holds 16.
-start mempoke-a0 mempoke -a0 300 1 301 2 302 3 303 4 304 5 305 6 306 7 307 8
-finish
-rc=$?
-report "mempoke -a0 with eight pairs" "$(
-  same $rc 0
-  same "$(qxsim peek 300 8 | awk '{printf "%s ", $2}')" "1 2 3 4 5 6 7 8 ")"
+  # The line belongs to the port: a program on the simulator's socket is told it is busy.
+  start busy env QX_LINE=$XDG_RUNTIME_DIR/qxsim/${NODE#/dev/} mempoke 29 41
+  finish
+  rc=$?
+  report "the simulator's socket takes commands only" "$(
+    same $rc 69
+    shows $OUT "is busy"
+    same "$(qxsim peek 29)" "29 40")"
 
-start memview memview
-answer "Press any key to exit" echo a
-finish
-rc=$?
-report "memview shows RAM 29 and ends on a key" "$(
-  same $rc 0
-  shows $OUT "RAM  29 holds 28"
-  shows $OUT "direct mode (id/type 01)"
-  shows $QX_DRIVE_C/QXlog.txt "29")"
+  # Without the ACK wait the PC's bytes come as fast as the controller sends them; userio holds
+  # 16.
+  start mempoke-a0 mempoke -a0 300 1 301 2 302 3 303 4 304 5 305 6 306 7 307 8
+  finish
+  rc=$?
+  report "mempoke -a0 with eight pairs" "$(
+    same $rc 0
+    same "$(qxsim peek 300 8 | awk '{printf "%s ", $2}')" "1 2 3 4 5 6 7 8 ")"
 
-start levelset levelset 2
-finish
-rc=$?
-report "levelset 2" "$(same $rc 0; same "$(qxsim status | grep AUX | tr '\n' ' ')" "AUX1: low AUX2: high impedance ")"
+  # Whether the PC needs to wait for the ACK rests on the QX's timing: at its true pace.
+  start linktest linktest
+  answer "Press any key to continue." echo " "
+  answer "leds are on" leds_answer "Num Caps Scroll"
+  answer "leds are off" leds_answer off
+  answer "Press any key to end the test." echo " "
+  finish
+  rc=$?
+  report "linktest gives verdict 0" "$(
+    same $rc 0
+    shows $OUT "Your computer does not require an ACK from the keyboard.")"
 
-start inbits-off inbits 5
-finish
-off=$?
-qxsim input 5 on
-start inbits-on inbits 5
-finish
-on=$?
-qxsim input 5 off
-report "inbits 5 with the input off and on" "$(same "$off $on" "0 1")"
+  qxsim stop
+  wait $QX
+  report "qxsim stop removes the port and its node" "$(
+    same $? 0
+    [ ! -e "$NODE" ] || echo "$NODE is still there")"
+}
 
-# qxctl on the node as on the simulator: a verified write, the value read back for a script, and a
-# watch that sees an input switched on the QX, with the QX's output to the computer on afterwards.
-qxsim poke 29 50
-start qxctl-set qxctl set 29=40 --verify
-finish
-rc=$?
-report "qxctl set 29=40 --verify, then get 29 --numeric" "$(
-  same $rc 0
-  same "$(qxctl get 29 --numeric 2>/dev/null)" 40)"
+programs_cases() {
+  serve 20
+  # What the port cases leave there.
+  qxsim poke 29 40
+  start memview memview
+  answer "Press any key to exit" echo a
+  finish
+  rc=$?
+  report "memview shows RAM 29 and ends on a key" "$(
+    same $rc 0
+    shows $OUT "RAM  29 holds 28"
+    shows $OUT "direct mode (id/type 01)"
+    shows $QX_DRIVE_C/QXlog.txt "29")"
 
-polls() { qxsim trace | grep -c '^> A4'; }
-before=$(polls)
-polled_twice() { [ "$(polls)" -ge $((before + 2)) ]; }
-start qxctl-watch qxctl watch -n 1
-# Once it has polled twice, the state it compares with is read.
-while_running $PID polled_twice
-qxsim input 6 on
-finish
-rc=$?
-qxsim input 6 off
-report "qxctl watch -n 1 sees an input switched on" "$(
-  same $rc 0
-  shows $OUT " 6 on"
-  same "$(qxsim peek 16)" "16 0")"
+  start levelset levelset 2
+  finish
+  rc=$?
+  report "levelset 2" "$(
+    same $rc 0
+    same "$(qxsim status | grep AUX | tr '\n' ' ')" "AUX1: low AUX2: high impedance ")"
 
-start codeshow codeshow
-answer "separated by periods" echo a
-qxsim key 76
-finish
-rc=$?
-qxsim key F0 76
-report "codeshow shows a key, ends on Esc and restores the output" "$(
-  same $rc 0
-  shows $OUT "1c(1c).f01c.76(76)."
-  shows $OUT "Complete."
-  same "$(qxsim peek 16)" "16 0")"
+  start inbits-off inbits 5
+  finish
+  off=$?
+  qxsim input 5 on
+  start inbits-on inbits 5
+  finish
+  on=$?
+  qxsim input 5 off
+  report "inbits 5 with the input off and on" "$(same "$off $on" "0 1")"
 
-start linktest linktest
-answer "Press any key to continue." echo " "
-answer "leds are on" leds_answer "Num Caps Scroll"
-answer "leds are off" leds_answer off
-answer "Press any key to end the test." echo " "
-finish
-rc=$?
-report "linktest gives verdict 0" "$(same $rc 0; shows $OUT "Your computer does not require an ACK from the keyboard.")"
+  # qxctl on the node as on the simulator: a verified write, the value read back for a script, and
+  # a watch that sees an input switched on the QX, with the QX's output to the computer on
+  # afterwards.
+  qxsim poke 29 50
+  start qxctl-set qxctl set 29=40 --verify
+  finish
+  rc=$?
+  report "qxctl set 29=40 --verify, then get 29 --numeric" "$(
+    same $rc 0
+    same "$(qxctl get 29 --numeric 2>/dev/null)" 40)"
 
-qxsim stop
-wait $QX
-report "qxsim stop removes the port and its node" "$(same $? 0; [ ! -e "$NODE" ] || echo "$NODE is still there")"
+  polls() { qxsim trace | grep -c '^> A4'; }
+  before=$(polls)
+  polled_twice() { [ "$(polls)" -ge $((before + 2)) ]; }
+  start qxctl-watch qxctl watch -n 1
+  # Once it has polled twice, the state it compares with is read.
+  while_running $PID polled_twice
+  qxsim input 6 on
+  finish
+  rc=$?
+  qxsim input 6 off
+  report "qxctl watch -n 1 sees an input switched on" "$(
+    same $rc 0
+    shows $OUT " 6 on"
+    same "$(qxsim peek 16)" "16 0")"
 
-cp $W/serve.log $W/serve-direct.log
-serve --translated
-start mempoke-translated mempoke 29 40
-finish
-rc=$?
-start memview-translated memview
-answer "Press any key to exit" echo a
-finish
-report "a translating port (type 06)" "$(
-  same $rc 0
-  same "$(qxsim peek 29)" "29 40"
-  shows $OUT "RAM  29 holds 28"
-  shows $OUT "translated mode (id/type 06)")"
-kill $QX
-wait $QX
+  start codeshow codeshow
+  answer "separated by periods" echo a
+  qxsim key 76
+  finish
+  rc=$?
+  qxsim key F0 76
+  report "codeshow shows a key, ends on Esc and restores the output" "$(
+    same $rc 0
+    shows $OUT "1c(1c).f01c.76(76)."
+    shows $OUT "Complete."
+    same "$(qxsim peek 16)" "16 0")"
+  end_serve
+}
+
+translating_cases() {
+  serve 20 --translated
+  start mempoke-translated mempoke 29 40
+  finish
+  rc=$?
+  start memview-translated memview
+  answer "Press any key to exit" echo a
+  finish
+  report "a translating port (type 06)" "$(
+    same $rc 0
+    same "$(qxsim peek 29)" "29 40"
+    shows $OUT "RAM  29 holds 28"
+    shows $OUT "translated mode (id/type 06)")"
+  end_serve
+}
+
+"$1_cases"
 report "userio's buffer never overflowed" "$(dmesg | grep -i "keeping up")"
-cat $W/serve-direct.log $W/serve.log | sed 's/^/@@INFO /'
+sed 's/^/@@INFO /' $W/serve.log
