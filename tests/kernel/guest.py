@@ -45,8 +45,9 @@ class Guest:
         listener.listen(1)
         append = APPEND + (" i8042.direct=1" if mode == "direct" else "")
         # The board's own devices only, the 8042 among them. The BIOS sets the 8042 to translate
-        # (qboot, which starts a kernel sooner, leaves it in direct mode).
-        command = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-m", "256", "-smp", "1",
+        # (qboot, which starts a kernel sooner, leaves it in direct mode). The memory holds the
+        # initramfs twice over, as packed and unpacked: some 80 MB with the sanitizers' builds.
+        command = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-m", "512", "-smp", "1",
                    "-nodefaults", "-nographic", "-no-reboot", "-nic", "none",
                    "-kernel", os.path.join(work, "kernel"), "-initrd", os.path.join(work, "initrd"),
                    "-append", append, "-serial", "stdio",
