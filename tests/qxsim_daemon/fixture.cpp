@@ -46,8 +46,19 @@ pid_t spawn_program(const std::string& program, const std::vector<std::string>& 
   else
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // A test run as a background job of a script has SIGINT and SIGQUIT ignored, which the program
+  // would inherit: the signals that end it are its own again.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, SIGINT);
+  sigaddset(&own, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &own);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (output != nullptr) {
     close(pipe_fds[1]);

@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "qxsim/model/keyboard.h"
+#include "wire/limits.h"
 
 namespace qxsim_test {
 namespace {
@@ -29,8 +30,12 @@ Bytes exchange(const std::string& socket, Client& line, const Bytes& sent,
   return answer;
 }
 
+// At ten times the pace: what the keyboard answers, not when, is what counts here.
 TEST_F(Daemon, KeyboardAnswersEveryCommandOfItsTable) {
-  ASSERT_TRUE(start());
+  setenv(wire::kPaceVariable, "10", 1);
+  bool started = start();
+  unsetenv(wire::kPaceVariable);
+  ASSERT_TRUE(started);
   Client line = line_client();
   for (const auto& command : qxsim::keyboard_commands()) {
     Bytes expected = command.answer_bytes();

@@ -3,12 +3,13 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <list>
-#include <sstream>
+#include <string>
 
 #include "fixture.h"
 #include "tests/support/listening_socket.h"
@@ -25,18 +26,20 @@ using namespace std::chrono_literals;
 // The '3' and '2' of a RAM read of 50, as the QX types them after the two ACKs.
 const Bytes kRead29{0xFA, 0xFA, 0x26, 0xF0, 0x26, 0x1E, 0xF0, 0x1E};
 
-// User and system time of a process, in clock ticks.
-long cpu_ticks(pid_t pid) {
+// The processor time a process has used, to the nanosecond.
+std::chrono::nanoseconds cpu_time(pid_t pid) {
+  clockid_t clock;
+  timespec used{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) return {};
+  return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+// The state letter of a process ('T' when stopped).
+char state_of(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), {});
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return utime + stime;
+  std::size_t after_name = text.rfind(") ");
+  return after_name == std::string::npos ? '?' : text.at(after_name + 2);
 }
 
 TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
@@ -60,16 +63,19 @@ TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
   EXPECT_NE(trace.find("* the program left the line: "), std::string::npos);
 }
 
+// At ten times the pace, the QX waits a tenth of a second for an operand.
 TEST_F(Daemon, BytesSentWhileItWasStoppedArriveInTime) {
+  setenv(wire::kPaceVariable, "10", 1);
   pid_t qxsim = serve();
+  unsetenv(wire::kPaceVariable);
   Client line = line_client();
   line.frame('P', {0xAD});
   line.frame('P', {29});
   EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
   kill(qxsim, SIGSTOP);
-  usleep(300'000);
+  ASSERT_TRUE(qxtest::wait_until([&] { return state_of(qxsim) == 'T'; }));
   line.frame('P', {0x07});
-  usleep(1'500'000);  // longer than the QX waits for an operand
+  usleep(200'000);  // stopped for twice as long as the QX waits for an operand
   line.frame('P', {0x0B});
   kill(qxsim, SIGCONT);
   EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
@@ -81,13 +87,14 @@ TEST_F(Daemon, OutOfDescriptorsItNeitherSpinsNorShutsAProgramOut) {
   pid_t qxsim = serve(32);
   std::list<Client> idle;
   for (int i = 0; i < 60; ++i) idle.emplace_back(socket_);
-  usleep(300'000);
-  long before = cpu_ticks(qxsim);
+  // Connections are taken in turn: once a later one is answered, all of those were taken.
+  EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
+  auto before = cpu_time(qxsim);
   auto start = std::chrono::steady_clock::now();
-  usleep(1'000'000);
-  long used = cpu_ticks(qxsim) - before;
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(used, 0.05 * seconds * sysconf(_SC_CLK_TCK)) << used << " ticks";
+  usleep(200'000);
+  auto used = cpu_time(qxsim) - before;
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(used, took / 20) << std::chrono::duration<double>(used).count() << " s";
   // A program still gets the line, and a command its answer.
   Client line = line_client();
   line.frame('P', {0xAC});

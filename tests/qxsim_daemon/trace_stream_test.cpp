@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "tests/support/wait_until.h"
+#include "wire/limits.h"
 
 namespace qxsim_test {
 namespace {
@@ -32,24 +33,33 @@ class Trace : public Daemon {
   }
 };
 
+// At ten times the pace: the QX's ACKs still come far slower than the PC's bytes.
 TEST_F(Trace, ComesWholeWhateverItsSize) {
-  ASSERT_TRUE(start());
+  setenv(wire::kPaceVariable, "10", 1);
+  bool started = start();
+  unsetenv(wire::kPaceVariable);
+  ASSERT_TRUE(started);
   Client line = line_client();
   // RAM writes sent far faster than the QX can acknowledge them: every byte is traced, and so is
   // each ACK, sent or lost. That is well over the size of one answer.
   constexpr int kWrites = 8000;
+  std::vector<uint8_t> frames;
   for (int i = 0; i < kWrites; ++i)
-    for (uint8_t byte : {0xAD, 0x1D, 0x03, 0x02}) line.frame('P', {byte});
-  line.bytes(4 * kWrites, 300);
+    for (uint8_t byte : {0xAD, 0x1D, 0x03, 0x02}) frames.insert(frames.end(), {'P', 1, byte});
+  line.send(std::string(frames.begin(), frames.end()));
+  auto writes = [](const std::vector<std::string>& lines) {
+    return std::ranges::count_if(lines, [](const std::string& line) {
+      return line.starts_with("> 02 low nibble 2: RAM 29 = 50");
+    });
+  };
+  // Once the last byte is in and the QX has sent all it had, the trace grows no more.
+  ASSERT_TRUE(qxtest::wait_until([&] { return writes(trace()) == kWrites; }));
+  EXPECT_EQ(control("settle"), done());
   std::string text = qxsim_output({"trace", "--socket", socket_});
   EXPECT_GT(text.size(), 2'000'000u);
   std::vector<std::string> lines = lines_of(text);
   EXPECT_EQ(lines.front(), "> AD RAM write");
-  EXPECT_EQ(std::ranges::count_if(lines,
-                                  [](const std::string& line) {
-                                    return line.starts_with("> 02 low nibble 2: RAM 29 = 50");
-                                  }),
-            kWrites);
+  EXPECT_EQ(writes(lines), kWrites);
   EXPECT_EQ(lines.back(), trace({"--last", "1"}).at(0));
 }
 
