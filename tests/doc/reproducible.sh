@@ -10,12 +10,19 @@ fi
 unset SOURCE_DATE_EPOCH
 builds=$(mktemp -d)
 trap 'rm -rf "$builds"' EXIT
+# build RUN CLOCK...: configures and builds the pages in $builds/RUN, on that clock.
+build() {
+  local run=$1
+  shift
+  { "$@" cmake -S "$sources" -B "$builds/$run" -DBUILD_TESTING=OFF &&
+    "$@" cmake --build "$builds/$run" --target man -j2; } >"$builds/$run.log" 2>&1
+}
+sources=$1
+# The two builds are apart in every way but the sources, so they run at once.
+build now & now=$!
+build later faketime -f +2y & later=$!
 for run in now later; do
-  clock=()
-  [[ $run == later ]] && clock=(faketime -f +2y)
-  { "${clock[@]}" cmake -S "$1" -B "$builds/$run" -DBUILD_TESTING=OFF &&
-    "${clock[@]}" cmake --build "$builds/$run" --target man; } >"$builds/$run.log" 2>&1 ||
-    { cat "$builds/$run.log"; exit 1; }
+  wait "${!run}" || { cat "$builds/$run.log"; exit 1; }
 done
 diff -r "$builds/now/doc/man" "$builds/later/doc/man" || exit 1
 ls "$builds/now/doc/man" | grep -q '\.1\.gz$' || { echo "no pages were built"; exit 1; }
