@@ -9,7 +9,8 @@ if ! command -v lintian >/dev/null; then
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-cpack -G DEB --config "$1/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
+# CPack first brings the build up to date, which it is: its walk of the tree goes faster in parallel.
+MAKEFLAGS=-j4 cpack -G DEB --config "$1/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
   { cat "$out/cpack.log"; exit 1; }
 debs=("$out"/*.deb)
 [[ -f ${debs[0]} ]] || { echo "cpack made no .deb"; cat "$out/cpack.log"; exit 1; }
