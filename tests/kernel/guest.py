@@ -46,10 +46,13 @@ class Guest:
         append = APPEND + (" i8042.direct=1" if mode == "direct" else "")
         # The board's own devices only, the 8042 among them. The BIOS sets the 8042 to translate
         # (qboot, which starts a kernel sooner, leaves it in direct mode). The memory holds the
-        # initramfs twice over, as packed and unpacked: some 80 MB with the sanitizers' builds.
-        command = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-m", "512", "-smp", "1",
-                   "-nodefaults", "-nographic", "-no-reboot", "-nic", "none",
-                   "-kernel", os.path.join(work, "kernel"), "-initrd", os.path.join(work, "initrd"),
+        # initramfs twice over, packed and unpacked, with room to spare (the sanitizers' builds
+        # make it some 80 MB), and no more: a larger one takes longer to set up.
+        initrd = os.path.join(work, "initrd")
+        memory = 256 + 3 * (os.path.getsize(initrd) >> 20)
+        command = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-m", str(memory),
+                   "-smp", "1", "-nodefaults", "-nographic", "-no-reboot", "-nic", "none",
+                   "-kernel", os.path.join(work, "kernel"), "-initrd", initrd,
                    "-append", append, "-serial", "stdio",
                    "-chardev", f"socket,id=keywaits,path={keywaits}", "-serial", "chardev:keywaits",
                    "-monitor", f"unix:{monitor},server=on,wait=off", "-D", self.trace,

@@ -45,12 +45,14 @@ serio_raw=$(find "/lib/modules/$release/kernel/drivers/input/serio" -name 'serio
 
 chmod 700 "$work"
 
+scripts=("$here/guest-init.sh" "$here/guest-wait.sh" "$here/userio-cases.sh")
+
 # What the guest is made of: when none of it has changed since the last guest was packed, that
 # guest is still the one to boot. The libraries are those the commands needed then: a command
 # that needs others has changed too.
 stamp() {
   echo "$release ${commands[*]}"
-  stat -L -c '%n %s %Y' "/boot/vmlinuz-$release" "$serio_raw" /bin/busybox "$here"/* \
+  stat -L -c '%n %s %Y' "/boot/vmlinuz-$release" "$serio_raw" /bin/busybox "$0" "${scripts[@]}" \
     "${commands[@]/#/$bin/}" "$@"
 }
 libs=()
@@ -99,8 +101,8 @@ rm -rf "$root"
 mkdir -p "$root"/{bin,dev,proc,sys,tmp,etc,qx,lib/modules}
 chmod 1777 "$root/tmp"
 cp /bin/busybox "$root/bin/busybox"
-cp "$here/guest-init.sh" "$root/init"
-cp "$here/guest-wait.sh" "$here/userio-cases.sh" "$root/"
+cp "${scripts[0]}" "$root/init"
+cp "${scripts[@]:1}" "$root/"
 chmod 755 "$root/init"
 unpack() {
   case "$1" in
