@@ -1,5 +1,4 @@
 // qxctl aux [LEVEL]: the AUX pins, shown from PORT A or set as LEVELSET sets them.
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"
@@ -9,12 +8,13 @@ namespace qxctl {
 
 namespace aux_subcommand {
 
-void options(CLI::App& app, Invocation& invocation) {
-  app.add_option("LEVEL", invocation.words,
-                 "0 AUX1 low, AUX2 low; 1 AUX1 high; 2 AUX2 HI-Z; 3 both")
-      ->expected(0, 1);
-  add_json(app, invocation);
-}
+constexpr Option kOptions[] = {
+    {.kind = Option::kArguments,
+     .names = "LEVEL",
+     .description = "0 AUX1 low, AUX2 low; 1 AUX1 high; 2 AUX2 HI-Z; 3 both",
+     .at_most = 1},
+    json_option(),
+};
 
 std::string check(Invocation& invocation) {
   return read_numbers(invocation, 0, highest_aux_level, "AUX level");
@@ -37,6 +37,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace aux_subcommand
 
 const Subcommand aux_command{"aux", "show the AUX pins, or set them to a level 0 to 3",
-                             aux_subcommand::options, aux_subcommand::check, aux_subcommand::run};
+                             aux_subcommand::kOptions, aux_subcommand::check, aux_subcommand::run};
 
 }  // namespace qxctl

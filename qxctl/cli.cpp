@@ -2,6 +2,7 @@
 // version, and the checks that come before anything is sent.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <span>
 
 #include "pc/about.h"
 #include "qxctl/qxctl.h"
@@ -75,6 +76,28 @@ std::string check_common(Invocation& invocation) {
   return "";
 }
 
+// A subcommand's table of options, handed to CLI11.
+void add_options(CLI::App& app, std::span<const Option> options, Invocation& invocation) {
+  for (const Option& option : options) {
+    CLI::Option* added = nullptr;
+    switch (option.kind) {
+      case Option::kArguments:
+        added = app.add_option(option.names, invocation.words, option.description);
+        if (option.required) added->required();
+        if (option.at_most > 0) added->expected(0, option.at_most);
+        break;
+      case Option::kFlag:
+        added = app.add_flag(option.names, invocation.*option.flag, option.description);
+        break;
+      case Option::kValue:
+        added = app.add_option(option.names, invocation.*option.value, option.description)
+                    ->type_name(option.type_name);
+        break;
+    }
+    if (option.excludes) added->excludes(option.excludes);
+  }
+}
+
 // One line of CLI11's message: the first.
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -99,7 +122,7 @@ Parsed parse(int argc, char* argv[], Context& context) {
   for (const Subcommand* command : kSubcommands) {
     CLI::App* sub = app.add_subcommand(command->name, command->summary);
     sub->footer(footer());
-    command->options(*sub, invocation);
+    add_options(*sub, command->options, invocation);
   }
   std::string help_topic;
   CLI::App* help = app.add_subcommand("help", "show the help of qxctl or of one subcommand");

@@ -1,5 +1,4 @@
 // Steps several subcommands take.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -9,15 +8,6 @@
 #include "qxio/register_map.h"
 
 namespace qxctl {
-
-void add_json(CLI::App& app, Invocation& invocation, const char* description) {
-  app.add_flag("--json", invocation.json, description);
-}
-
-void add_numeric(CLI::App& app, Invocation& invocation) {
-  app.add_flag("--numeric", invocation.numeric, "print bare values, one a line")
-      ->excludes("--json");
-}
 
 std::string no_arguments(Invocation&) { return ""; }
 

@@ -1,6 +1,5 @@
 // qxctl dump: every named register with its value and the names of its bits that are set, from the
 // register map MEMVIEW uses. The error flags are cleared only when asked, once the dump is out.
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"
@@ -11,11 +10,13 @@ namespace qxctl {
 
 namespace dump_subcommand {
 
-void options(CLI::App& app, Invocation& invocation) {
-  add_json(app, invocation);
-  app.add_flag("--clear-flags", invocation.clear,
-               "clear FREAK_L and FREAK_H once the dump has been written out");
-}
+constexpr Option kOptions[] = {
+    json_option(),
+    {.kind = Option::kFlag,
+     .names = "--clear-flags",
+     .description = "clear FREAK_L and FREAK_H once the dump has been written out",
+     .flag = &Invocation::clear},
+};
 
 std::string joined(const std::vector<std::string>& texts) {
   std::string text;
@@ -45,6 +46,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace dump_subcommand
 
 const Subcommand dump_command{"dump", "show every named register and the bits set in it",
-                              dump_subcommand::options, no_arguments, dump_subcommand::run};
+                              dump_subcommand::kOptions, no_arguments, dump_subcommand::run};
 
 }  // namespace qxctl

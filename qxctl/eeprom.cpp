@@ -1,5 +1,4 @@
 // qxctl eeprom: the 64 EEPROM bytes, each the code of the key its input presses.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
 
@@ -11,7 +10,7 @@ namespace qxctl {
 
 namespace eeprom_subcommand {
 
-void options(CLI::App& app, Invocation& invocation) { add_json(app, invocation); }
+constexpr Option kOptions[] = {json_option()};
 
 int run(const Invocation& invocation, Context& context) {
   if (getEEPROM() != 0) return fail(context, "the QX did not answer the EEPROM read");
@@ -34,6 +33,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace eeprom_subcommand
 
 const Subcommand eeprom_command{"eeprom", "show the EEPROM: the key code of each input",
-                                eeprom_subcommand::options, no_arguments, eeprom_subcommand::run};
+                                eeprom_subcommand::kOptions, no_arguments, eeprom_subcommand::run};
 
 }  // namespace qxctl

@@ -1,5 +1,4 @@
 // qxctl flags: the error flags FREAK_L and FREAK_H, decoded; --clear clears them once shown.
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"
@@ -10,10 +9,13 @@ namespace qxctl {
 
 namespace flags_subcommand {
 
-void options(CLI::App& app, Invocation& invocation) {
-  add_json(app, invocation);
-  app.add_flag("--clear", invocation.clear, "clear both once they have been written out");
-}
+constexpr Option kOptions[] = {
+    json_option(),
+    {.kind = Option::kFlag,
+     .names = "--clear",
+     .description = "clear both once they have been written out",
+     .flag = &Invocation::clear},
+};
 
 int run(const Invocation& invocation, Context& context) {
   nlohmann::json document = nlohmann::json::object();
@@ -35,6 +37,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace flags_subcommand
 
 const Subcommand flags_command{"flags", "show the error flags (FREAK_L, FREAK_H), decoded",
-                               flags_subcommand::options, no_arguments, flags_subcommand::run};
+                               flags_subcommand::kOptions, no_arguments, flags_subcommand::run};
 
 }  // namespace qxctl

@@ -1,5 +1,4 @@
 // qxctl get ADDR...: RAM 0 to 255 through the RAM read, with its retries.
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"
@@ -12,11 +11,14 @@ namespace get_subcommand {
 constexpr int kHighRam = 256;
 constexpr int kLastWritable = 511;
 
-void options(CLI::App& app, Invocation& invocation) {
-  app.add_option("ADDR", invocation.words, "RAM addresses, 0 to 255")->required();
-  add_json(app, invocation);
-  add_numeric(app, invocation);
-}
+constexpr Option kOptions[] = {
+    {.kind = Option::kArguments,
+     .names = "ADDR",
+     .description = "RAM addresses, 0 to 255",
+     .required = true},
+    json_option(),
+    numeric_option(),
+};
 
 std::string check(Invocation& invocation) {
   if (std::string problem = read_numbers(invocation, 0, kLastWritable, "address"); !problem.empty())
@@ -54,7 +56,7 @@ int run(const Invocation& invocation, Context& context) {
 
 }  // namespace get_subcommand
 
-const Subcommand get_command{"get", "read RAM registers (0 to 255)", get_subcommand::options,
+const Subcommand get_command{"get", "read RAM registers (0 to 255)", get_subcommand::kOptions,
                              get_subcommand::check, get_subcommand::run};
 
 }  // namespace qxctl

@@ -1,5 +1,4 @@
 // qxctl info: model, firmware, revision text and number of inputs, from the revision read.
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"
@@ -9,7 +8,7 @@ namespace qxctl {
 
 namespace info_subcommand {
 
-void options(CLI::App& app, Invocation& invocation) { add_json(app, invocation); }
+constexpr Option kOptions[] = {json_option()};
 
 int run(const Invocation& invocation, Context& context) {
   if (getQXrevision() != 0) return fail(context, "the QX did not answer the revision read");
@@ -31,6 +30,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace info_subcommand
 
 const Subcommand info_command{"info", "show the QX's model, firmware, revision and inputs",
-                              info_subcommand::options, no_arguments, info_subcommand::run};
+                              info_subcommand::kOptions, no_arguments, info_subcommand::run};
 
 }  // namespace qxctl

@@ -1,6 +1,5 @@
 // qxctl inputs [N...]: the input state, read as INBITS reads it (the QX's output to the computer
 // off around the read), as the active inputs or the state of those named.
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"
@@ -10,11 +9,13 @@ namespace qxctl {
 
 namespace inputs_subcommand {
 
-void options(CLI::App& app, Invocation& invocation) {
-  app.add_option("N", invocation.words, "inputs, 0 to 63 (all the QX has when none)");
-  add_json(app, invocation);
-  add_numeric(app, invocation);
-}
+constexpr Option kOptions[] = {
+    {.kind = Option::kArguments,
+     .names = "N",
+     .description = "inputs, 0 to 63 (all the QX has when none)"},
+    json_option(),
+    numeric_option(),
+};
 
 std::string check(Invocation& invocation) {
   return read_numbers(invocation, 0, kLastInput, "input");
@@ -53,7 +54,7 @@ int run(const Invocation& invocation, Context& context) {
 
 const Subcommand inputs_command{"inputs",
                                 "show the active inputs, or the state of those named",
-                                inputs_subcommand::options,
+                                inputs_subcommand::kOptions,
                                 inputs_subcommand::check,
                                 inputs_subcommand::run,
                                 &comout_restore};

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,10 +15,6 @@
 #include "pc/console.h"
 #include "pc/run.h"
 #include "qxio/qxio.h"
-
-namespace CLI {
-class App;
-}
 
 namespace qxctl {
 
@@ -40,7 +37,6 @@ struct Context {
 };
 
 struct Subcommand;
-
 // The command line, parsed and checked before anything is sent.
 struct Invocation {
   const Subcommand* command = nullptr;
@@ -68,12 +64,28 @@ struct Invocation {
   long idle_limit = 0;  // watch --idle-timeout in hundredths; 0 for none
 };
 
+// One option or the arguments of a subcommand, as its command line takes them: a table that
+// cli.cpp alone hands to CLI11, whose inline code would else be compiled again with every
+// subcommand.
+struct Option {
+  enum Kind { kArguments, kFlag, kValue };
+  Kind kind;
+  const char* names;  // "--json", "-n,--count"; the arguments' name in the help ("ADDR")
+  const char* description;
+  bool Invocation::*flag = nullptr;          // kFlag: set when given
+  std::string Invocation::*value = nullptr;  // kValue: the value as typed
+  const char* type_name = nullptr;           // kValue: the value's name in the help ("MS")
+  bool required = false;                     // kArguments: at least one
+  int at_most = 0;                           // kArguments: how many it takes; 0 for any
+  const char* excludes = nullptr;            // an option before it that it cannot be given with
+};
+
 // One subcommand: its name, its options, the check of its arguments and what it does.
 struct Subcommand {
   const char* name;
   const char* summary;
-  // Adds its options and arguments to its CLI11 subcommand.
-  void (*options)(CLI::App& app, Invocation& invocation);
+  // Its options and arguments, in the order its help lists them.
+  std::span<const Option> options;
   // Checks and converts the arguments: the text of a usage error, or "".
   std::string (*check)(Invocation& invocation);
   // Runs on the installed machine and gives the exit code.
@@ -109,9 +121,19 @@ int process_main(int argc, char* argv[]);
 // ---- Steps the subcommands share
 
 // The option every printing subcommand takes, and --numeric of get and inputs.
-void add_json(CLI::App& app, Invocation& invocation,
-              const char* description = "print one JSON document");
-void add_numeric(CLI::App& app, Invocation& invocation);
+constexpr Option json_option(const char* description = "print one JSON document") {
+  return {.kind = Option::kFlag,
+          .names = "--json",
+          .description = description,
+          .flag = &Invocation::json};
+}
+constexpr Option numeric_option() {
+  return {.kind = Option::kFlag,
+          .names = "--numeric",
+          .description = "print bare values, one a line",
+          .flag = &Invocation::numeric,
+          .excludes = "--json"};
+}
 
 // The check of a subcommand that takes no arguments: every command line CLI11 took will do.
 std::string no_arguments(Invocation& invocation);

@@ -1,6 +1,5 @@
 // qxctl set ADDR=VALUE...: RAM 0 to 255, and the high RAM 256 to 511 through its own write command.
 // Every pair is checked before any byte is sent.
-#include <CLI/CLI.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"
@@ -27,13 +26,20 @@ constexpr Guarded kGuarded[] = {
     {11, -1, "switches the QX's interrupts (INTCON), which serve the keyboard line"},
 };
 
-void options(CLI::App& app, Invocation& invocation) {
-  app.add_option("ADDR=VALUE", invocation.words, "RAM address 0 to 511 and value 0 to 255")
-      ->required();
-  app.add_flag("--verify", invocation.verify, "read each value back (RAM 0 to 255)");
-  app.add_flag("--force", invocation.force,
-               "write even what changes the output mode or cuts the keyboard off");
-}
+constexpr Option kOptions[] = {
+    {.kind = Option::kArguments,
+     .names = "ADDR=VALUE",
+     .description = "RAM address 0 to 511 and value 0 to 255",
+     .required = true},
+    {.kind = Option::kFlag,
+     .names = "--verify",
+     .description = "read each value back (RAM 0 to 255)",
+     .flag = &Invocation::verify},
+    {.kind = Option::kFlag,
+     .names = "--force",
+     .description = "write even what changes the output mode or cuts the keyboard off",
+     .flag = &Invocation::force},
+};
 
 std::string check(Invocation& invocation) {
   invocation.writes.clear();
@@ -77,6 +83,6 @@ int run(const Invocation& invocation, Context& context) {
 }  // namespace set_subcommand
 
 const Subcommand set_command{"set", "write RAM registers (0 to 511), checked first",
-                             set_subcommand::options, set_subcommand::check, set_subcommand::run};
+                             set_subcommand::kOptions, set_subcommand::check, set_subcommand::run};
 
 }  // namespace qxctl

@@ -1,7 +1,6 @@
 // qxctl watch [N...]: the inputs polled every --interval, one line for each change, with the time
 // it was seen. The QX's output to the computer stays off while it watches and is put back however
 // the watch ends.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -17,19 +16,36 @@ namespace watch_subcommand {
 
 constexpr int32_t kOneDay = 8640000;  // hundredths
 
-void options(CLI::App& app, Invocation& invocation) {
-  app.add_option("N", invocation.words, "inputs, 0 to 63 (all the QX has when none)");
-  app.add_option("--interval", invocation.interval_ms, "poll every MS milliseconds (100)")
-      ->type_name("MS");
-  app.add_option("-n,--count", invocation.count, "end after COUNT changes (0: run until stopped)")
-      ->type_name("COUNT");
-  app.add_option("--idle-timeout", invocation.idle_timeout, "end after SECONDS without a change")
-      ->type_name("SECONDS");
-  auto* utc = app.add_flag("--utc", invocation.utc, "timestamps in UTC");
-  app.add_flag("--monotonic", invocation.monotonic, "timestamps in seconds of the monotonic clock")
-      ->excludes(utc);
-  add_json(app, invocation, "print each change as a JSON document on a line of its own");
-}
+constexpr Option kOptions[] = {
+    {.kind = Option::kArguments,
+     .names = "N",
+     .description = "inputs, 0 to 63 (all the QX has when none)"},
+    {.kind = Option::kValue,
+     .names = "--interval",
+     .description = "poll every MS milliseconds (100)",
+     .value = &Invocation::interval_ms,
+     .type_name = "MS"},
+    {.kind = Option::kValue,
+     .names = "-n,--count",
+     .description = "end after COUNT changes (0: run until stopped)",
+     .value = &Invocation::count,
+     .type_name = "COUNT"},
+    {.kind = Option::kValue,
+     .names = "--idle-timeout",
+     .description = "end after SECONDS without a change",
+     .value = &Invocation::idle_timeout,
+     .type_name = "SECONDS"},
+    {.kind = Option::kFlag,
+     .names = "--utc",
+     .description = "timestamps in UTC",
+     .flag = &Invocation::utc},
+    {.kind = Option::kFlag,
+     .names = "--monotonic",
+     .description = "timestamps in seconds of the monotonic clock",
+     .flag = &Invocation::monotonic,
+     .excludes = "--utc"},
+    json_option("print each change as a JSON document on a line of its own"),
+};
 
 std::string check(Invocation& invocation) {
   return read_numbers(invocation, 0, kLastInput, "input");
@@ -119,7 +135,7 @@ int run(const Invocation& invocation, Context& context) {
 
 const Subcommand watch_command{"watch",
                                "show each change of the inputs as it comes",
-                               watch_subcommand::options,
+                               watch_subcommand::kOptions,
                                watch_subcommand::check,
                                watch_subcommand::run,
                                &comout_restore};
