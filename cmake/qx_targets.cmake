@@ -22,6 +22,9 @@ function(qx_library name)
     file(RELATIVE_PATH L_FOLDER ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   add_library(${name} STATIC ${L_SOURCES})
+  # Its files are compiled a few to a file (CMake's unity build), so that each compile reads the
+  # standard headers once for all of them: names in their anonymous namespaces must differ.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_LIBS})
   qx_headers(${name} ${L_FOLDER})
 endfunction()

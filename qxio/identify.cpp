@@ -8,9 +8,6 @@ namespace {
 constexpr char eeprom_read_command = static_cast<char>(0xA2);
 constexpr char revision_read_command = static_cast<char>(0xAF);
 
-// Every reply character of these commands is waited for this long, in hundredths.
-constexpr int16_t time_limit = 50;
-
 // RAM address of the communication status register, and the value there that stops the QX's
 // keyboard output to the computer. 0 is normal operation.
 constexpr char comstat = 16;
@@ -27,7 +24,7 @@ constexpr char revision_end = '/';
 // Returns 0, or -1 on a time-out.
 int16_t skip_to(char marker) {
   for (;;) {
-    char key = getkey(time_limit);
+    char key = getkey(reply_time_limit);
     if (key == 0) return -1;
     if ((key | case_bit) == marker) return 0;
   }
@@ -50,7 +47,7 @@ bool set_comstat(char value, int16_t attempts, int16_t pause) {
     clear_held_keys();
     wait(5);
     flush_keyboard();
-    if (read_ram(comstat, time_limit) == value) return true;
+    if (read_ram(comstat, reply_time_limit) == value) return true;
     if (verbose) con_printf("Retry...");
     if (pause) wait(pause);
   }
@@ -65,7 +62,7 @@ int16_t getEEPROM() {
   if (verbose) con_printf("\nReading QX's EEPROM");
   write_port(eeprom_read_command);
 
-  char key = getkey(time_limit);
+  char key = getkey(reply_time_limit);
   if (key == 0) return -1;
   if ((key | case_bit) != eeprom_marker) {
     complain("\nIllegal start char#");
@@ -73,7 +70,7 @@ int16_t getEEPROM() {
   }
   // Each byte is kept as soon as its pair is in: a failure leaves the earlier bytes new.
   for (int16_t i = 0; i < 64; ++i) {
-    int16_t byte = read_hex_byte(time_limit);
+    int16_t byte = read_hex_byte(reply_time_limit);
     if (byte < 0) return byte;
     EEPROM[i] = byte;
   }
@@ -91,7 +88,7 @@ int16_t getQXrevision() {
   // Some firmware leads the reply with backslashes.
   char key;
   do {
-    key = getkey(time_limit);
+    key = getkey(reply_time_limit);
     if (key == 0) return -1;
   } while (key == '\\');
 
@@ -101,7 +98,7 @@ int16_t getQXrevision() {
     return -2;
   }
   QXrevision[0] = key;
-  key = getkey(time_limit);
+  key = getkey(reply_time_limit);
   if (key == 0) return -1;
   if (!model_digit(key, '0', '4')) {
     complain("\nIllegal Model#");
@@ -112,7 +109,7 @@ int16_t getQXrevision() {
   if (QXrevision[0] == '4' && QXrevision[1] == '0') num_of_inputs = 40;
   if (QXrevision[0] == '6' && QXrevision[1] == '4') num_of_inputs = 64;
 
-  key = getkey(time_limit);
+  key = getkey(reply_time_limit);
   if (key == 0) return -1;
   if ((key | case_bit) != 'v') {
     complain("\nIllegal REV");
@@ -121,7 +118,7 @@ int16_t getQXrevision() {
   QXrevision[2] = 'v';
 
   for (int16_t i = 3; i <= 6; ++i) {
-    key = getkey(time_limit);
+    key = getkey(reply_time_limit);
     if (key == 0) return -1;
     if (!version_char(key)) {
       complain("\nIllegal version#");

@@ -1,12 +1,11 @@
 // The QX's input state read: command 0xA4, answered with 'Z', one hex digit pair per eight inputs
 // (bit 7 of the first byte is bit position 0; a 0 bit is an active input) and 'Z' again.
+#include "qxio/internal.h"
 #include "qxio/qxio.h"
 
 namespace {
 
 constexpr char input_state_command = static_cast<char>(0xA4);
-// Each reply character is waited for this long, in hundredths.
-constexpr int16_t time_limit = 50;
 constexpr int16_t inputs_per_byte = 8;
 // From 40 on the inputs are wired in swapped pairs: input 40 is reported at bit position 41,
 // 41 at 40, and so on up to 62 and 63.
@@ -18,7 +17,7 @@ bool marker(char key) { return (key | 0x20) == 'z'; }
 // The next reply character. getkey's character is signed, and anything below 1 is a time-out,
 // counted as a failure of the read.
 bool next_char(char& key, int16_t& error) {
-  key = getkey(time_limit);
+  key = getkey(reply_time_limit);
   if (key >= 1) return true;
   ++error;
   return false;

@@ -31,6 +31,10 @@ extern bool ack_missed;
 void tell_no_answer();
 extern bool told_no_answer;
 
+// Each reply character of the EEPROM, revision and input state reads is waited for this long, in
+// hundredths.
+inline constexpr int16_t reply_time_limit = 50;
+
 // The bit that makes a letter lower case; the replies' markers are compared with it set.
 inline constexpr char case_bit = 0x20;
 
