@@ -17,6 +17,8 @@ wait_on_screen() {  # TEXT
   cat "$WORK/screen"
   return 1
 }
-# Waits until the shell shows its prompt, so that its terminal mode is set (to compare with later).
+# Waits until the shell shows its prompt and its line editor has the terminal (no canonical input),
+# so that the terminal's mode is the shell's own, to compare with later.
 prompt_shown() { screen && grep -qE '[#$] *$' "$WORK/screen"; }
-wait_for_prompt() { wait_for prompt_shown && sleep 0.1; }
+line_editing() { stty -a -F "$pane_tty" | grep -qw -- -icanon; }
+wait_for_prompt() { wait_for prompt_shown && wait_for line_editing; }
