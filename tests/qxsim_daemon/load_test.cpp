@@ -42,8 +42,12 @@ char state_of(pid_t pid) {
   return after_name == std::string::npos ? '?' : text.at(after_name + 2);
 }
 
+// At ten times the pace, a tenth of a second of quiet is a second of the QX's.
 TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
-  ASSERT_TRUE(start());
+  setenv(wire::kPaceVariable, "10", 1);
+  bool started = start();
+  unsetenv(wire::kPaceVariable);
+  ASSERT_TRUE(started);
   {
     Client flood = line_client();
     for (int i = 0; i < 200; ++i) flood.frame('P', {0xA2});  // EEPROM reads, never read back
@@ -58,7 +62,7 @@ TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
   next.frame('P', {0xAC});
   next.frame('P', {29});
   EXPECT_EQ(next.bytes(kRead29.size()), kRead29);
-  EXPECT_TRUE(next.bytes(1, 300).empty());
+  EXPECT_TRUE(next.bytes(1, 100).empty());
   std::string trace = control("trace").value("output", "");
   EXPECT_NE(trace.find("* the program left the line: "), std::string::npos);
 }
@@ -104,9 +108,12 @@ TEST_F(Daemon, OutOfDescriptorsItNeitherSpinsNorShutsAProgramOut) {
 }
 
 // A poll that fails (here: of more descriptors than the process may now have) ends the
-// simulator, and its exit status says it failed.
+// simulator, and its exit status says it failed. It polls again at its next heartbeat, which
+// comes ten times as often at ten times the pace.
 TEST_F(Daemon, AFailedPollEndsItWithAFailure) {
+  setenv(wire::kPaceVariable, "10", 1);
   pid_t qxsim = serve();
+  unsetenv(wire::kPaceVariable);
   ASSERT_EQ(wait_for(spawn_program("/usr/bin/prlimit",
                                    {"--pid", std::to_string(qxsim), "--nofile=1:1"}, nullptr)),
             0);
