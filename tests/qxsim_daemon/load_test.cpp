@@ -42,12 +42,8 @@ char state_of(pid_t pid) {
   return after_name == std::string::npos ? '?' : text.at(after_name + 2);
 }
 
-// At ten times the pace, a tenth of a second of quiet is a second of the QX's.
 TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
-  setenv(wire::kPaceVariable, "10", 1);
-  bool started = start();
-  unsetenv(wire::kPaceVariable);
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(start());
   {
     Client flood = line_client();
     for (int i = 0; i < 200; ++i) flood.frame('P', {0xA2});  // EEPROM reads, never read back
@@ -62,7 +58,7 @@ TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
   next.frame('P', {0xAC});
   next.frame('P', {29});
   EXPECT_EQ(next.bytes(kRead29.size()), kRead29);
-  EXPECT_TRUE(next.bytes(1, 100).empty());
+  EXPECT_TRUE(next.bytes(1, 300).empty());
   std::string trace = control("trace").value("output", "");
   EXPECT_NE(trace.find("* the program left the line: "), std::string::npos);
 }
