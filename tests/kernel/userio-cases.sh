@@ -165,12 +165,14 @@ programs_cases() {
     same $rc 0
     same "$(qxctl get 29 --numeric 2>/dev/null)" 40)"
 
-  polls() { qxsim trace | grep -c '^> A4'; }
-  before=$(polls)
-  polled_twice() { [ "$(polls)" -ge $((before + 2)) ]; }
+  # Once it has polled twice, the state it compares with is read. The polls are counted in the
+  # trace as it comes, as a qxsim command at each look would keep the guest's processor busy.
+  qxsim trace --follow --last 0 >$W/polls.trace &
+  follower=$!
+  polled_twice() { [ "$(grep -c '^> A4' $W/polls.trace)" -ge 2 ]; }
   start qxctl-watch qxctl watch -n 1
-  # Once it has polled twice, the state it compares with is read.
   while_running $PID polled_twice
+  kill $follower
   qxsim input 6 on
   finish
   rc=$?
