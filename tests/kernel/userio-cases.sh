@@ -44,9 +44,18 @@ start() {
 answer() {
   prompt=$1
   shift
-  while_running $PID grep -qF -- "$prompt" "$OUT"
+  while_running $PID shown "$prompt"
   while_running $PID waiting_for_key $PID
   qxsim type "$("$@")"
+}
+# shown TEXT: the program has printed TEXT. Read by the shell itself: a grep at each look would
+# take the guest's processor from the program.
+shown() {
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do
+    case $line in *"$1"*) return 0 ;; esac
+  done <"$OUT"
+  return 1
 }
 # leds_answer WANTED: the honest user's answer to "are all the LEDs on (off)": y when the QX's are
 # as asked.
