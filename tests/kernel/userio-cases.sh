@@ -133,7 +133,7 @@ port_cases() {
 }
 
 programs_cases() {
-  serve 20
+  serve 5
   # What the port cases leave there.
   qxsim poke 29 40
   start memview memview
@@ -206,7 +206,7 @@ programs_cases() {
 }
 
 translating_cases() {
-  serve 20 --translated
+  serve 5 --translated
   start mempoke-translated mempoke 29 40
   finish
   rc=$?
