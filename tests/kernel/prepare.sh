@@ -78,8 +78,9 @@ if [ ! -f "$vmlinux" ] && grep -q '^CONFIG_PVH=y' "/boot/config-$release"; then
   fi
   rm -f "$vmlinux.part"
 fi
+rm -f "$work/kernel"
 if [ -f "$vmlinux" ]; then
-  ln -sfn "$(basename "$vmlinux")" "$work/kernel"
+  ln -s "$(basename "$vmlinux")" "$work/kernel"
 else
   cp "/boot/vmlinuz-$release" "$work/kernel"
 fi
