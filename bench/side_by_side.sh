@@ -14,7 +14,8 @@
 #                rebuilds only what changed (default a temporary folder, removed at the end)
 #
 # Both copies keep to a processor set it is started in: taskset -c 2-14 bench/side_by_side.sh -j13
-# Each run's ctest output is kept in a folder named at the end when a run failed.
+# Each run's ctest output is kept in a folder named at the end when a run failed. The end-to-end
+# cases are read from the tree as they run: run it on a checkout that nobody changes meanwhile.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
