@@ -4,13 +4,23 @@
 # with and without the kernel tests, with the sum of every test's time. It builds in a fresh folder
 # of its own and leaves the tree as it was (but for the header's time stamp).
 #
-#   bench/figures.sh [JOBS]      (default: every processor, as the README's test command)
+#   bench/figures.sh [--ci CPUS] [JOBS]   (JOBS: every processor by default, as the README's test
+#                                          command)
+#
+# With --ci it then runs .ci/run on a fresh clone of the last commit, pinned to CPUS (taskset's
+# list, such as 0,1), and prints its time and that of each of its steps. Run it as root, as CI
+# does; its packages must be installed already.
 #
 # Wall times depend on what else the machine runs: the load is printed beside them. Processor
 # times (user plus system) do much less.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+ci_cpus=
+if [[ ${1:-} == --ci ]]; then
+  ci_cpus=${2:?"usage: bench/figures.sh [--ci CPUS] [JOBS]"}
+  shift 2
+fi
 jobs=${1:-$(nproc)}
 build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
@@ -61,3 +71,20 @@ printf '%-34s %7s s\n' "sum of the tests' own times" "$(summed all)"
 echo "slowest tests:"
 sed -nE 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$build/all.log" | sort -rn | head -n 8 |
   awk '{ printf "  %6.1f s  %s\n", $1, $2 }'
+
+[[ -n $ci_cpus ]] || exit 0
+# CI's steps, from its trace: each of its own commands with the time it began (the script is
+# sourced, so that the trace can carry the time: bash ignores PS4 from the environment for root).
+git clone -q "$root" "$build/ci"
+l=$(load)
+(cd "$build/ci" && /usr/bin/time -f '%e %U %S' -o "$build/ci.time" taskset -c "$ci_cpus" \
+  bash -c 'PS4="+ \$(date +%s) "; BASH_ARGV0=.ci/run; set -x; source .ci/run') >"$build/ci.log" 2>&1 || {
+  echo "figures: .ci/run failed; see below" >&2
+  tail -n 40 "$build/ci.log" >&2
+  exit 1
+}
+figure ".ci/run on processors $ci_cpus" ci "$l"
+end=$(stat -c %Y "$build/ci.time")
+grep -E '^\+\+ [0-9]+ (cmake|ctest|finish) ' "$build/ci.log" | cut -c1-80 |
+  awk -v end="$end" '{ if (NR > 1) printf "  %6d s  %s\n", $2 - at, step; at = $2; $1 = $2 = ""; step = substr($0, 3) }
+    END { printf "  %6d s  %s\n", end - at, step }'
