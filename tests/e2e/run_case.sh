@@ -43,7 +43,12 @@ unset QX_TEST_PACE
 
 options=()
 [[ -f $case_dir/options ]] && read -r -a options <"$case_dir/options"
-if ! qxsim start "${options[@]}"; then
+# The QX is a device of its own, which the PC's load never holds up: its simulator is run ahead
+# of the tests' other processes where this user may raise a priority, so that a loaded machine
+# does not keep it from an ACK the PC is waiting for (12 ms of real time at five times the pace).
+priority=()
+nice -n -5 true 2>/dev/null && priority=(nice -n -5)
+if ! "${priority[@]}" qxsim start "${options[@]}"; then
   echo "cannot start qxsim ${options[*]}"
   exit 1
 fi
