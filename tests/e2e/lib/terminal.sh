@@ -22,3 +22,7 @@ wait_on_screen() {  # TEXT
 prompt_shown() { screen && grep -qE '[#$] *$' "$WORK/screen"; }
 line_editing() { stty -a -F "$pane_tty" | grep -qw -- -icanon; }
 wait_for_prompt() { wait_for prompt_shown && wait_for line_editing; }
+# The terminal's mode once the shell's line editor has it back: the line that says a program ended
+# shows while the shell still runs that command, in the mode commands run in, so a mode read at
+# once may be that one rather than the editor's, which the mode read before the program is.
+shell_mode() { wait_for line_editing >&2 && stty -g -F "$pane_tty"; }
