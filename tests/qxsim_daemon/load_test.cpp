@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <list>
 #include <string>
 
@@ -34,14 +33,6 @@ std::chrono::nanoseconds cpu_time(pid_t pid) {
   return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
-// The state letter of a process ('T' when stopped).
-char state_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  std::size_t after_name = text.rfind(") ");
-  return after_name == std::string::npos ? '?' : text.at(after_name + 2);
-}
-
 TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
   ASSERT_TRUE(start());
   {
@@ -61,26 +52,6 @@ TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
   EXPECT_TRUE(next.bytes(1, 300).empty());
   std::string trace = control("trace").value("output", "");
   EXPECT_NE(trace.find("* the program left the line: "), std::string::npos);
-}
-
-// At ten times the pace, the QX waits a tenth of a second for an operand.
-TEST_F(Daemon, BytesSentWhileItWasStoppedArriveInTime) {
-  setenv(wire::kPaceVariable, "10", 1);
-  pid_t qxsim = serve();
-  unsetenv(wire::kPaceVariable);
-  Client line = line_client();
-  line.frame('P', {0xAD});
-  line.frame('P', {29});
-  EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
-  kill(qxsim, SIGSTOP);
-  ASSERT_TRUE(qxtest::wait_until([&] { return state_of(qxsim) == 'T'; }));
-  line.frame('P', {0x07});
-  usleep(200'000);  // stopped for twice as long as the QX waits for an operand
-  line.frame('P', {0x0B});
-  kill(qxsim, SIGCONT);
-  EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
-  EXPECT_EQ(control("peek", {"29"}), done("29 123\n"));
-  EXPECT_EQ(control("peek", {"13"}), done("13 0\n"));  // FREAK_H: no command error
 }
 
 TEST_F(Daemon, OutOfDescriptorsItNeitherSpinsNorShutsAProgramOut) {

@@ -1,17 +1,23 @@
 // A test's faster pace of the QX (QX_TEST_PACE): the QX's own time runs faster, so that it sends
 // the same bytes at the same times of its own in a fraction of the real time, while the
 // simulator's own limits stay real.
+#include "qxsim/model/pace.h"
+
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "fixture.h"
+#include "tests/support/wait_until.h"
 #include "wire/limits.h"
 
 namespace qxsim_test {
@@ -19,6 +25,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
+
+// The state letter of a process ('T' when stopped).
+char state_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::size_t after_name = text.rfind(") ");
+  return after_name == std::string::npos ? '?' : text.at(after_name + 2);
+}
 
 class Paced : public Daemon {
  protected:
@@ -43,6 +57,27 @@ class Paced : public Daemon {
       if (trace.size() == 1) first_ = at;
     }
     return trace;
+  }
+
+  // A write of RAM 29 whose operands come while the simulator is stopped, one at once and one after
+  // twice as long as the QX waits for an operand, in real time at this pace: the time it could
+  // not run is not the QX's, so both still count as coming in time.
+  void stopped_bytes_arrive_in_time(int pace) {
+    pid_t qxsim = at_pace(pace, [&] { return serve(); });
+    Client line = line_client();
+    line.frame('P', {0xAD});
+    line.frame('P', {29});
+    EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
+    kill(qxsim, SIGSTOP);
+    ASSERT_TRUE(qxtest::wait_until([&] { return state_of(qxsim) == 'T'; }));
+    line.frame('P', {0x07});
+    std::this_thread::sleep_for(
+        2 * std::chrono::duration_cast<std::chrono::microseconds>(qxsim::kOperandTimeout) / pace);
+    line.frame('P', {0x0B});
+    kill(qxsim, SIGCONT);
+    EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
+    EXPECT_EQ(control("peek", {"29"}), done("29 123\n"));
+    EXPECT_EQ(control("peek", {"13"}), done("13 0\n"));  // FREAK_H: no command error
   }
 
   long first_ = 0;
@@ -75,22 +110,12 @@ TEST_F(Paced, ASecondOfTheQxsTypingTakesAFractionOfOneAtFiftyTimesThePace) {
   EXPECT_GE(trace.back().first, 990'000);
 }
 
-// Stopped for a tenth of a second at fifty times the pace, five seconds of the QX's: the operand
-// that waited meanwhile still counts as coming in time, as it does at the true pace.
-TEST_F(Paced, BytesSentWhileItWasStoppedArriveInTime) {
-  pid_t qxsim = at_pace(50, [&] { return serve(); });
-  Client line = line_client();
-  line.frame('P', {0xAD});
-  line.frame('P', {29});
-  EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
-  kill(qxsim, SIGSTOP);
-  usleep(100'000);
-  line.frame('P', {0x07});
-  line.frame('P', {0x0B});
-  kill(qxsim, SIGCONT);
-  EXPECT_EQ(line.bytes(2), (Bytes{0xFA, 0xFA}));
-  EXPECT_EQ(control("peek", {"29"}), done("29 123\n"));
-  EXPECT_EQ(control("peek", {"13"}), done("13 0\n"));  // FREAK_H: no command error
+TEST_F(Paced, BytesSentWhileItWasStoppedArriveInTimeAtTenTimesThePace) {
+  stopped_bytes_arrive_in_time(10);
+}
+
+TEST_F(Paced, BytesSentWhileItWasStoppedArriveInTimeAtFiftyTimesThePace) {
+  stopped_bytes_arrive_in_time(50);
 }
 
 TEST_F(Paced, TheLimitOfAConnectionThatAsksNothingStaysReal) {
