@@ -26,9 +26,11 @@ VERDICT_0 = "Your computer does not require an ACK from the keyboard."
 
 
 # Quiet, and without what TCG is slow at and no case needs: the crypto self-tests and the check of
-# the kernel's page protections.
+# the kernel's page protections. No address randomisation: TCG keeps the code it translated under
+# the address it ran at, so with every run of a program and its libraries at the same addresses the
+# translations of the first serve every later one (qxsim starts again in 0.02 s, not 0.13).
 APPEND = ("console=ttyS0 loglevel=1 panic=-1 cryptomgr.notests initcall_blacklist=crypto_kdf108_init "
-          "rodata=off")
+          "rodata=off norandmaps")
 
 
 class Guest:
@@ -207,8 +209,11 @@ def i8042(cases, mode):
         shows=[VERDICT_0, notice])
     cases.report(f"{mode}: linktest answered on QEMU's keyboard gives verdict 0", problems)
 
-    problems, _ = cases.run("memview", f"{line} memview", [("Press any key to exit", "a")],
-                            rc=1, shows=[notice])
+    # With no QX, each of memview's three reads waits out its answer limit: at five times the pace
+    # (wire/limits.h), a fifth of the time. The keyboard answers nothing that could count as a reply
+    # at any pace.
+    problems, _ = cases.run("memview", f"{line} QX_TEST_PACE=5 memview",
+                            [("Press any key to exit", "a")], rc=1, shows=[notice])
     cases.report(f"{mode}: a key on QEMU's keyboard ends memview against a plain keyboard", problems)
 
     begin = cases.guest.trace_size()
