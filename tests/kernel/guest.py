@@ -2,10 +2,11 @@
 """Boots the kernel tests' guest in QEMU (TCG) and runs one group of cases in it.
 
   guest.py WORK translated   QEMU's PS/2 keyboard on the 8042 port, handed to serio_raw; then the
-                             QX model behind a translating userio port (qxsim serve --userio)
+                             programs and qxctl on the QX model behind a userio port (qxsim serve
+                             --userio)
   guest.py WORK direct       the same keyboard with the controller in its direct mode
-                             (i8042.direct=1); then the userio port and the line at the QX's pace
-  guest.py WORK userio       the programs and qxctl on the QX model behind a userio port
+                             (i8042.direct=1); then the userio port and the line at the QX's pace,
+                             and the QX behind a translating userio port
 
 The serial console is the guest's shell and the programs' terminal; keys on QEMU's keyboard are
 pressed through its monitor, and QEMU's trace shows every byte on the keyboard line and the
@@ -244,8 +245,10 @@ def i8042(cases, mode):
     cases.report("a node that moved is named with its port", problems)
 
 
-# Each guest also runs one set of the userio cases, so that the three take about as long.
-USERIO_SETS = {"translated": "translating", "direct": "port", "userio": "programs"}
+# Each guest also runs sets of the userio cases, so that the two take about as long. The two modes
+# of the 8042 need a boot each; the userio cases need neither, and a third boot would cost more
+# than they do.
+USERIO_SETS = {"translated": ("programs",), "direct": ("port", "translating")}
 
 
 def userio(cases, cases_set):
@@ -280,9 +283,9 @@ def main():
             print(f"{mode}: the guest did not boot within 180 s; see {guest.log.name}")
             return 1
         print(f"{mode}: booted in {time.time() - started:.0f} s", flush=True)
-        if mode != "userio":
-            i8042(cases, mode)
-        userio(cases, USERIO_SETS[mode])
+        i8042(cases, mode)
+        for cases_set in USERIO_SETS[mode]:
+            userio(cases, cases_set)
     except EOFError as error:
         print(f"{mode}: {error}; see {guest.log.name}")
         return 1

@@ -3,7 +3,7 @@
 # serve --userio), and the six programs, unchanged, and qxctl on serio_raw's node through the real
 # driver. Programs get no terminal (standard input /dev/null): their keys come through the QX,
 # typed with qxsim. Each case prints "@@CHECK NAME: ok", or what differed. The cases come in three
-# sets, one for each guest, so that the guests take about as long:
+# sets, shared out between the guests so that they take about as long:
 #   port         the port and the line at the QX's true pace: what the QX takes and when
 #   programs     the programs and qxctl on the port, with the QX at a faster pace (their checks do
 #                not rest on its timing)
@@ -222,5 +222,5 @@ translating_cases() {
 }
 
 "$1_cases"
-report "userio's buffer never overflowed" "$(dmesg | grep -i "keeping up")"
+report "userio's buffer never overflowed in the $1 set" "$(dmesg | grep -i "keeping up")"
 sed 's/^/@@INFO /' $W/serve.log
