@@ -20,11 +20,18 @@ export QX_LINE="$private/line"
 export QX_DRIVE_C="$private/drive_c"
 export CASE_DIR="$case_dir"
 export WORK="$private/work"
-# The helpers the cases source: wait.sh (wait_for and its conditions), terminal.sh (tmux).
+# The helpers the cases source: wait.sh (wait_for and its conditions), terminal.sh (tmux),
+# simulator.sh (more QXs).
 export E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib"
+source "$E2E_LIB/simulator.sh"
 
+# Every simulator of the case goes with it: its own, and those it started in its folders.
 finish() {
+  local socket
   timeout 10 qxsim stop >/dev/null 2>&1
+  while IFS= read -r socket; do
+    timeout 10 qxsim stop --socket "$socket" >/dev/null 2>&1
+  done < <(find "$private" -type s 2>/dev/null)
   rm -rf "$private"
 }
 trap finish EXIT
@@ -43,12 +50,7 @@ unset QX_TEST_PACE
 
 options=()
 [[ -f $case_dir/options ]] && read -r -a options <"$case_dir/options"
-# The QX is a device of its own, which the PC's load never holds up: its simulator is run ahead
-# of the tests' other processes where this user may raise a priority, so that a loaded machine
-# does not keep it from an ACK the PC is waiting for (12 ms of real time at five times the pace).
-priority=()
-nice -n -5 true 2>/dev/null && priority=(nice -n -5)
-if ! "${priority[@]}" qxsim start "${options[@]}"; then
+if ! start_simulator "${options[@]}"; then
   echo "cannot start qxsim ${options[*]}"
   exit 1
 fi

@@ -1,0 +1,22 @@
+# Sourced by run_case.sh, and by the cases that need more than the one QX the runner gives them
+# ("$E2E_LIB/simulator.sh").
+
+# The QX is a device of its own, which the PC's load never holds up: its simulator is run ahead of
+# the tests' other processes where this user may raise a priority, so that a loaded machine does
+# not keep it from an ACK the PC is waiting for (12 ms of real time at five times the pace).
+simulator_priority=()
+nice -n -5 true 2>/dev/null && simulator_priority=(nice -n -5)
+
+# start_simulator [OPTION...]: qxsim start with those options, at that priority.
+start_simulator() { "${simulator_priority[@]}" qxsim start "$@"; }
+
+# another_qx SOCKET [OPTION...]: a QX of its own at SOCKET (in $WORK), for a part of the case that
+# runs beside the others, each on its line; says why and fails when none starts. The runner stops
+# it with the case's own.
+another_qx() {
+  local socket=$1 told
+  shift
+  told=$(start_simulator --socket "$socket" "$@" 2>&1 >/dev/null) && return 0
+  echo "cannot start qxsim --socket $socket $*: $told"
+  return 1
+}
