@@ -3,8 +3,11 @@
 # stalls and then catches up: a run may fail, but a value it logs must be the one the QX held when
 # it answered the read of that address (the trace says which).
 #
-#   bench/stalled_dumps.sh [BIN_FOLDER] [DUMPS] [LONGEST_STOP]
-#     (default: build/bin of this tree, 200 dumps, stops of 0.5 s up to 5 s)
+#   bench/stalled_dumps.sh [BIN_FOLDER] [DUMPS] [LONGEST_STOP] [FIRST]
+#     (default: build/bin of this tree, 200 dumps, stops of 0.5 s up to 5 s, the first dump 1)
+#
+# Each dump stops the simulator after another register of the dump's first half, in turn from the
+# FIRST dump's: runs side by side, each with a FIRST of its own, stop in different places.
 #
 # At a test's pace (QX_TEST_PACE, as the e2e cases set it) the dump goes that many times as fast,
 # and so do the stops and the looks for what it has done, so that each stop stands to the dump's
@@ -15,6 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
 dumps=${2:-200}
 longest=${3:-5}
+first=${4:-1}
 pace=${QX_TEST_PACE:-1}
 # nap SECONDS: that long at the dump's pace.
 nap() { sleep "$(awk -v s="$1" -v p="$pace" 'BEGIN { print s / p }')"; }
@@ -49,7 +53,7 @@ logged() { awk 'BEGIN { RS = "\r\n\r\n" } END { print }' "$log" | tr -d '\r' |
 # Named registers of the dump's first half, after whose read the simulator is stopped.
 stop_after=(5 11 12 13 16 29 74 80 87 99)
 logged_runs=0 failed_runs=0 wrong=0
-for ((i = 0; i < dumps; i++)); do
+for ((i = first - 1; i < first - 1 + dumps; i++)); do
   qxsim reset
   for address in 5 11 29 100 120 200; do qxsim poke "$address" $(((address * 7 + i) % 256)); done
   : >"$log"
