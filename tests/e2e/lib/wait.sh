@@ -26,13 +26,17 @@ peek_is() { [[ $(qxsim peek "$1") == "$1 $2" ]]; }  # ADDR VALUE
 in_ascii_mode() { peek_is 16 16; }
 traced() { qxsim trace | grep -q -- "$1"; }  # PATTERN: a line of the QX's trace matches it
 is_socket() { [[ -S $1 ]]; }
-# PID: gone, or a zombie not reaped yet (one whose parent went is reaped by init, in its own time).
-has_ended() {
+# PID's state in /proc (R, S, T, t, Z, ...) matches PATTERN; false when it is gone.
+state_is() {  # PID PATTERN
   local stat
-  { stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 0
+  { stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 1
   stat=${stat##*) }
-  [[ ${stat%% *} == Z ]]
+  [[ ${stat%% *} == $2 ]]
 }
+# PID: gone, or a zombie not reaped yet (one whose parent went is reaped by init, in its own time).
+has_ended() { state_is "$1" Z || [[ ! -e /proc/$1/stat ]]; }
+# PID is stopped by a signal, or so under a tracer.
+is_stopped() { state_is "$1" '[tT]'; }
 # PID is asleep in its wait for a key: the programs' one wait with no deadline, a ppoll (271 on
 # x86-64) with no time-out. By then it has done all it does before it reads the key, dropping
 # what was typed ahead too.
