@@ -46,29 +46,33 @@ twelfth_clock() {  # < VCD > VCD
 # script), turns what only the QX knows and the line cannot show (a fault's cause, a value never
 # typed) into what the line shows; qxsim decode must print the trace as SED leaves it.
 check_waveform() {
-  local status=0
+  local status=0 decoders=()
   qxsim trace --times | grep -v '^ *[0-9.]* \*' >"$WORK/trace" || return 1
   qxsim trace --vcd "$WORK/line.vcd" || return 1
   [[ -s $WORK/trace ]] || { echo "the trace is empty" >&2; return 1; }
   awk '{ print $3 }' "$WORK/trace" >"$WORK/trace.bytes"
   awk '{ print $2, $3 }' "$WORK/trace" >"$WORK/trace.frames"
 
+  # The three runs of sigrok, each its Python decoder over the whole capture, go side by side.
   twelfth_clock <"$WORK/line.vcd" >"$WORK/padded.vcd"
   sigrok-cli -I vcd -i "$WORK/padded.vcd" -P ps2 -A ps2=word |
-    sed -n 's/^ps2-1: Data: //p' | tr a-f A-F >"$WORK/ps2.bytes"
-  diff -u --label trace --label "sigrok ps2" "$WORK/trace.bytes" "$WORK/ps2.bytes" >&2 || status=1
-
+    sed -n 's/^ps2-1: Data: //p' | tr a-f A-F >"$WORK/ps2.bytes" &
+  decoders+=($!)
+  sigrok-cli -I vcd -i "$WORK/line.vcd" -P qx -A qx=computer:device | sed 's/^qx-1: //' \
+    >"$WORK/qx.frames" &
+  decoders+=($!)
+  sigrok-cli -I vcd -i "$WORK/line.vcd" -P qx -A qx=meaning | sed 's/^qx-1: //' |
+    grep -oE "^[<>] [0-9A-F]{2} $qx_commands" >"$WORK/qx.commands" &
+  decoders+=($!)
   sed -e "${1:-}" "$WORK/trace" >"$WORK/on_the_line"
   qxsim decode "$WORK/line.vcd" >"$WORK/decoded" || status=1
+  wait "${decoders[@]}"
+
+  diff -u --label trace --label "sigrok ps2" "$WORK/trace.bytes" "$WORK/ps2.bytes" >&2 || status=1
   diff -u --label "trace, as the line shows it" --label "qxsim decode" "$WORK/on_the_line" \
     "$WORK/decoded" >&2 || status=1
-
-  sigrok-cli -I vcd -i "$WORK/line.vcd" -P qx -A qx=computer:device | sed 's/^qx-1: //' \
-    >"$WORK/qx.frames"
   diff -u --label trace --label "sigrok qx" "$WORK/trace.frames" "$WORK/qx.frames" >&2 || status=1
   grep -oE "[<>] [0-9A-F]{2} $qx_commands" "$WORK/on_the_line" >"$WORK/trace.commands"
-  sigrok-cli -I vcd -i "$WORK/line.vcd" -P qx -A qx=meaning | sed 's/^qx-1: //' |
-    grep -oE "^[<>] [0-9A-F]{2} $qx_commands" >"$WORK/qx.commands"
   [[ -s $WORK/trace.commands ]] || { echo "no command of the QX's in the trace" >&2; status=1; }
   diff -u --label trace --label "sigrok qx" "$WORK/trace.commands" "$WORK/qx.commands" >&2 || status=1
   return "$status"
