@@ -11,7 +11,7 @@ trap 'terminal kill-server 2>/dev/null' EXIT
 pane_tty=$(terminal display -p '#{pane_tty}')
 screen() { terminal capture-pane -p >"$WORK/screen"; }
 
-on_screen() { screen && grep -qF -- "$1" "$WORK/screen"; }  # TEXT
+on_screen() { screen && file_has "$WORK/screen" "$1"; }  # TEXT
 wait_on_screen() {  # TEXT
   wait_for on_screen "$1" && return 0
   cat "$WORK/screen"

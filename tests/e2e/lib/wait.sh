@@ -5,21 +5,34 @@
 # what never comes still fails well within its own time limit.
 wait_limit=20
 
-# wait_for CONDITION [ARG...]: runs the condition every fiftieth of a second until it holds. After
-# wait_limit seconds it says what never happened and fails.
+# A pipe that never brings anything: a timed read of it is a pause that starts no process, so a
+# wait can look often at little cost.
+[[ -n ${idle_fd:-} ]] || exec {idle_fd}<> <(:)
+
+# wait_for CONDITION [ARG...]: runs the condition until it holds, every 5 ms, or after a pause
+# four times as long as the condition took where that is longer (one that starts a process or two),
+# so that a wait keeps to a fifth of a processor. After wait_limit seconds it says what never
+# happened and fails.
 wait_for() {
-  local end=$((SECONDS + wait_limit))
-  until "$@"; do
+  local end=$((SECONDS + wait_limit)) start pause
+  until start=${EPOCHREALTIME//[!0-9]/} && "$@"; do
     if ((SECONDS >= end)); then
       echo "never happened: $*"
       return 1
     fi
-    sleep 0.02
+    pause=$(((${EPOCHREALTIME//[!0-9]/} - start) * 4))
+    ((pause > 5000)) || pause=5000
+    printf -v pause '%d.%06d' $((pause / 1000000)) $((pause % 1000000))
+    read -r -t "$pause" -u "$idle_fd" _ || :  # it times out, as it is meant to
   done
 }
 
 # Conditions.
-file_has() { grep -qF -- "$2" "$1" 2>/dev/null; }  # FILE TEXT
+# FILE TEXT; read by the shell itself, as often as a wait looks.
+file_has() {
+  local text
+  { text=$(<"$1"); } 2>/dev/null && [[ $text == *"$2"* ]]
+}
 peek_is() { [[ $(qxsim peek "$1") == "$1 $2" ]]; }  # ADDR VALUE
 # COM STAT 16: the QX types key codes as hex digits, as CODESHOW sets it; keys pressed from then
 # on reach the program.
