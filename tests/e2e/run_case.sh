@@ -25,13 +25,13 @@ export WORK="$private/work"
 export E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib"
 source "$E2E_LIB/simulator.sh"
 
-# Every simulator of the case goes with it: its own, and those it started in its folders.
+# Every simulator of the case goes with it: its own, and those it started in $WORK.
 finish() {
   local socket
   timeout 10 qxsim stop >/dev/null 2>&1
-  while IFS= read -r socket; do
-    timeout 10 qxsim stop --socket "$socket" >/dev/null 2>&1
-  done < <(find "$private" -type s 2>/dev/null)
+  for socket in "$WORK"/*; do
+    [[ -S $socket ]] && timeout 10 qxsim stop --socket "$socket" >/dev/null 2>&1
+  done
   rm -rf "$private"
 }
 trap finish EXIT
@@ -93,26 +93,27 @@ for stream in stdout stderr; do
   fi
 done
 
-# The QX finishes what it was sending, so that the trace holds all of it (a simulator the case
-# stopped has nothing to finish).
-qxsim settle >/dev/null 2>&1
-
 # Every other file names a qxsim command and holds what it must print; a name that is no qxsim
 # command is a mistake in the case, not a command to run.
+settled=
 for expected in "$case_dir"/*; do
   name=${expected##*/}
   [[ -f $expected ]] || continue
   case $name in
     cmd | script | stdin | stdout | stderr | exit | options | pace | setup | timeout | *.md) continue ;;
   esac
+  # The QX finishes what it was sending first, so that the trace holds all of it (a simulator the
+  # case stopped has nothing to finish).
+  [[ -n $settled ]] || qxsim settle >/dev/null 2>&1
+  settled=yes
   read -r -a words <<<"$name"
-  if ! qxsim "${words[0]}" --help >/dev/null 2>&1; then
+  actual=$results/qxsim_${name// /_}
+  # A command that fails may still be what the case expects; a name that no command has is not.
+  if ! qxsim "${words[@]}" >"$actual" 2>&1 && ! qxsim "${words[0]}" --help >/dev/null 2>&1; then
     echo "--- the case holds $name, which is no file a case may hold (see README.md) nor a qxsim command"
     failed=1
     continue
   fi
-  actual=$results/qxsim_${name// /_}
-  qxsim "${words[@]}" >"$actual" 2>&1
   if [[ $name == trace ]]; then
     # An expected line of just direction and byte ("> AD") leaves the meaning open.
     awk 'FILENAME == ARGV[1] { want[FNR] = $0; next }
