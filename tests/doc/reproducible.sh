@@ -10,11 +10,12 @@ fi
 unset SOURCE_DATE_EPOCH
 builds=$(mktemp -d)
 trap 'rm -rf "$builds"' EXIT
-# build RUN CLOCK...: configures and builds the pages in $builds/RUN, on that clock.
+# build RUN CLOCK...: configures and builds the pages in $builds/RUN, on that clock. Nothing of the
+# pages depends on the hardening, whose configure tries the linker twice.
 build() {
   local run=$1
   shift
-  { "$@" cmake -S "$sources" -B "$builds/$run" -DBUILD_TESTING=OFF &&
+  { "$@" cmake -S "$sources" -B "$builds/$run" -DBUILD_TESTING=OFF -DQX_HARDEN=OFF &&
     "$@" cmake --build "$builds/$run" --target man -j2; } >"$builds/$run.log" 2>&1
 }
 sources=$1
