@@ -7,8 +7,9 @@ set -u
 build=$1
 shift
 commands=("$@")
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null || exit 1
 failed=0
 expected=(share/man/man7/qx-line.7.gz share/doc/qx-support-suite/{70-serio-raw.rules,README.md,copyright,changelog.Debian.gz})
@@ -20,12 +21,23 @@ done
 for file in "${expected[@]}"; do
   [[ -s $prefix/$file ]] || { echo "not installed: $file"; failed=1; }
 done
-for command in "${commands[@]}"; do
-  [[ -x $prefix/bin/$command ]] || continue
+# What is wrong with one installed command, one line each.
+command_faults() {
+  local command=$1 sections page
   sections=$(readelf -SW "$prefix/bin/$command" | grep -oE ' \.(symtab|debug_[a-z]+|comment) ' | tr -d ' ' | sort -u)
-  [[ -z $sections ]] || { echo "$command keeps" $sections; failed=1; }
-  "$prefix/bin/$command" --help | grep -q "$command" || { echo "$command --help"; failed=1; }
+  [[ -z $sections ]] || echo "$command keeps" $sections
+  "$prefix/bin/$command" --help | grep -q "$command" || echo "$command --help"
   page=$(MANPATH=$prefix/share/man man -P cat "$command" 2>/dev/null)
-  [[ $page == *"$command - "* ]] || { echo "man $command does not find its page"; failed=1; }
+  [[ $page == *"$command - "* ]] || echo "man $command does not find its page"
+}
+# The commands are looked at side by side (man takes most of the time), each into a file of its own.
+for command in "${commands[@]}"; do
+  [[ -x $prefix/bin/$command ]] && command_faults "$command" >"$scratch/$command.faults" &
+done
+wait
+for command in "${commands[@]}"; do
+  [[ -s $scratch/$command.faults ]] || continue
+  cat "$scratch/$command.faults"
+  failed=1
 done
 exit $failed
