@@ -122,8 +122,9 @@ TEST_F(Daemon, WhatTheQxSendsWithNobodyOnTheLineIsLost) {
   EXPECT_TRUE(qxtest::wait_until([&] {
     return control("trace").value("output", "").find("< 1C key A break") != std::string::npos;
   }));
+  // Kept for the next program, the bytes would go to it as soon as it has the line.
   Client line = line_client();
-  EXPECT_TRUE(line.bytes(1, 200).empty());
+  EXPECT_TRUE(line.bytes(1, 100).empty());
   EXPECT_NE(control("trace").value("output", "").find("< 1C"), std::string::npos);
 }
 

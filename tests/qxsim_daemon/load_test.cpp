@@ -49,7 +49,8 @@ TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
   next.frame('P', {0xAC});
   next.frame('P', {29});
   EXPECT_EQ(next.bytes(kRead29.size()), kRead29);
-  EXPECT_TRUE(next.bytes(1, 300).empty());
+  // What the QX still owed the flood would follow at once, a byte every few milliseconds.
+  EXPECT_TRUE(next.bytes(1, 100).empty());
   std::string trace = control("trace").value("output", "");
   EXPECT_NE(trace.find("* the program left the line: "), std::string::npos);
 }

@@ -39,8 +39,9 @@ TEST_F(Daemon, WatcherSeesTheQxAtOnceThenEachChangeAndNothingWhileNothingChanges
   }
   EXPECT_EQ(view->trace.back(), "< FA ACK (keyboard)");
 
-  // Quiet QX, quiet watcher: it is told of changes, never polled.
-  EXPECT_TRUE(watcher.bytes(1, 500).empty());
+  // Quiet QX, quiet watcher: it is told of changes, never polled. The simulator wakes at least
+  // every 200 ms (its heartbeat), and a view sent at each waking would show within this.
+  EXPECT_TRUE(watcher.bytes(1, 300).empty());
 }
 
 // A view whose numbers are fractions or out of range is none: taken as they are, they would be
