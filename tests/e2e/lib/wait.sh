@@ -9,10 +9,10 @@ wait_limit=20
 # wait can look often at little cost.
 [[ -n ${idle_fd:-} ]] || exec {idle_fd}<> <(:)
 
-# wait_for CONDITION [ARG...]: runs the condition until it holds, every 5 ms, or after a pause
-# four times as long as the condition took where that is longer (one that starts a process or two),
-# so that a wait keeps to a fifth of a processor. After wait_limit seconds it says what never
-# happened and fails.
+# wait_for CONDITION [ARG...]: runs the condition until it holds, every 5 ms; a condition that
+# starts a process or two (qxsim peek, tmux) is paused after for twice as long as it took, up to
+# 20 ms, so that a wait keeps to about a third of a processor. After wait_limit seconds it says
+# what never happened and fails.
 wait_for() {
   local end=$((SECONDS + wait_limit)) start pause
   until start=${EPOCHREALTIME//[!0-9]/} && "$@"; do
@@ -20,9 +20,10 @@ wait_for() {
       echo "never happened: $*"
       return 1
     fi
-    pause=$(((${EPOCHREALTIME//[!0-9]/} - start) * 4))
+    pause=$(((${EPOCHREALTIME//[!0-9]/} - start) * 2))
     ((pause > 5000)) || pause=5000
-    printf -v pause '%d.%06d' $((pause / 1000000)) $((pause % 1000000))
+    ((pause < 20000)) || pause=20000
+    printf -v pause '0.%06d' "$pause"
     read -r -t "$pause" -u "$idle_fd" _ || :  # it times out, as it is meant to
   done
 }
