@@ -8,7 +8,7 @@
 
 #include "bench.h"
 #include "codeshow/codeshow.h"
-#include "pc/machine.h"
+#include "pc/bios.h"
 #include "tests/support/harness.h"
 
 namespace codeshow_test {
@@ -108,9 +108,8 @@ TEST(DisplaySecondCharacter, OfCode128AndUpEndsTheDisplayWithError) {
                         Case{0x7F, "e\x7f(BAD).76(76)."}}) {
     SCOPED_TRACE(c.second);
     qxbench::Harness bench;
-    bench.at(first_key, [&bench] { bench.machine().bios().store_keystroke('e', 0x12); });
-    bench.at(first_key + 10ms,
-             [&bench, &c] { bench.machine().bios().store_keystroke(c.second, 0); });
+    bench.at(first_key, [&bench] { bench.bios().store_keystroke('e', 0x12); });
+    bench.at(first_key + 10ms, [&bench, &c] { bench.bios().store_keystroke(c.second, 0); });
     press(bench, {{}, {esc_press}});
     EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);
     EXPECT_EQ(shown(bench), c.shown);

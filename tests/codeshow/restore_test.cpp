@@ -12,7 +12,7 @@
 
 #include "bench.h"
 #include "codeshow/codeshow.h"
-#include "pc/machine.h"
+#include "pc/bios.h"
 #include "tests/support/harness.h"
 
 namespace codeshow_test {
@@ -50,10 +50,10 @@ TEST(StartUp, BannerComesBeforeTheRevisionLinesAndTheModeIsSetFirst) {
 TEST(StartUp, AKeyWaitingBeforeTheModeIsSetIsThrownAway) {
   qxbench::Harness bench;
   bench.user_types("x");
-  while (!bench.machine().bios().has_key()) bench.machine().pump();
+  while (!bench.bios().has_key()) bench.pump();
   std::optional<bool> key_at_first_byte;
   bench.on_sent([&](uint8_t) {
-    if (!key_at_first_byte) key_at_first_byte = bench.machine().bios().has_key();
+    if (!key_at_first_byte) key_at_first_byte = bench.bios().has_key();
   });
   press(bench, {{0x76}});
   EXPECT_EQ(bench.run(codeshow_main, {"codeshow"}), 0);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/bios.h"
 #include "qxio/qxio.h"
 #include "scripted_qx.h"
 #include "tests/support/case_name.h"
@@ -369,7 +369,7 @@ TEST(WaitingKey, OneIsThrownAwayBeforeTheInputStateCommand) {
       if (count != 1) return;
       bench.at(bench.now() + 150ms, [&bench, &c] {
         for (const char* key = c.keys; *key != '\0'; ++key)
-          bench.machine().bios().store_keystroke(static_cast<uint8_t>(*key), 0x2C);
+          bench.bios().store_keystroke(static_cast<uint8_t>(*key), 0x2C);
       });
     });
     EXPECT_EQ(run_inbits(bench, {"-w", "5"}), c.code);

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/bios.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -307,10 +307,10 @@ TEST_F(Memview, AReportStartsOnALineOfItsOwn) {
 // A key typed before the run is gone before anything is sent: it could be taken for a reply digit.
 TEST_F(Memview, AKeyWaitingWhenItStartsIsThrownAwayBeforeTheFirstByte) {
   bench.user_types("7");
-  while (!bench.machine().bios().has_key()) bench.machine().pump();
+  while (!bench.bios().has_key()) bench.pump();
   std::optional<bool> key_at_first_byte;
   bench.on_sent([&](uint8_t) {
-    if (!key_at_first_byte) key_at_first_byte = bench.machine().bios().has_key();
+    if (!key_at_first_byte) key_at_first_byte = bench.bios().has_key();
   });
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(key_at_first_byte, false);

@@ -130,7 +130,8 @@ Harness::Harness(Setup setup) : impl_(std::make_unique<Impl>(setup)) {
 Harness::~Harness() { pc::install(nullptr); }
 
 qxsim::Device& Harness::qx() { return impl_->qx; }
-pc::Machine& Harness::machine() { return impl_->machine; }
+pc::Bios& Harness::bios() { return impl_->machine.bios(); }
+void Harness::pump() { impl_->machine.pump(); }
 pc::VirtualClock& Harness::clock() { return impl_->clock; }
 Micros Harness::now() { return impl_->clock.now(); }
 

@@ -15,7 +15,7 @@
 #include "qxsim/model/device.h"
 
 namespace pc {
-class Machine;
+class Bios;
 }
 
 namespace qxbench {
@@ -38,7 +38,10 @@ class Harness {
   Harness& operator=(const Harness&) = delete;
 
   qxsim::Device& qx();
-  pc::Machine& machine();
+  // The machine's BIOS data area and keyboard buffer.
+  pc::Bios& bios();
+  // One poll of the machine, as a program's: it takes in what the line and the user's keys brought.
+  void pump();
   pc::VirtualClock& clock();
   Micros now();
 
