@@ -17,6 +17,6 @@ another_qx() {
   local socket=$1 told
   shift
   told=$(start_simulator --socket "$socket" "$@" 2>&1 >/dev/null) && return 0
-  echo "cannot start qxsim --socket $socket $*: $told"
+  echo "cannot start qxsim --socket $socket${*:+ $*}: $told"
   return 1
 }
