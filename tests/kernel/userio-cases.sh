@@ -133,7 +133,12 @@ port_cases() {
 }
 
 programs_cases() {
+  # The keyboard driver's probe of a new port, which the QX drops, is the port set's to check: here
+  # the driver leaves the new port alone (bind mode manual), and no one waits half a second for
+  # the answers that the probe never gets.
+  echo -n manual >/sys/bus/serio/drivers/atkbd/bind_mode
   serve 5
+  echo -n auto >/sys/bus/serio/drivers/atkbd/bind_mode
   # What the port cases leave there.
   qxsim poke 29 40
   start memview memview
