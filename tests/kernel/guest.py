@@ -210,15 +210,17 @@ def i8042(cases, mode):
         shows=[VERDICT_0, notice])
     cases.report(f"{mode}: linktest answered on QEMU's keyboard gives verdict 0", problems)
 
-    # With no QX, each of memview's three reads waits out its answer limit: at five times the pace
-    # (wire/limits.h), a fifth of the time. The keyboard answers nothing that could count as a reply
-    # at any pace.
-    problems, _ = cases.run("memview", f"{line} QX_TEST_PACE=5 memview",
-                            [("Press any key to exit", "a")], rc=1, shows=[notice])
+    # With no QX, each of memview's three reads waits out its answer limit, and each of mempoke's
+    # bytes its ACK limit: at twenty times the pace (wire/limits.h), a twentieth of the time. The
+    # keyboard answers nothing that could count as a reply or an ACK at any pace, and its FE comes
+    # within QEMU's own handling of the byte, with no wait in between.
+    paced = f"{line} QX_TEST_PACE=20"
+    problems, _ = cases.run("memview", f"{paced} memview", [("Press any key to exit", "a")],
+                            rc=1, shows=[notice])
     cases.report(f"{mode}: a key on QEMU's keyboard ends memview against a plain keyboard", problems)
 
     begin = cases.guest.trace_size()
-    problems, _ = cases.run("mempoke", f"{line} mempoke 29 50")
+    problems, _ = cases.run("mempoke", f"{paced} mempoke 29 50")
     events = cases.guest.trace_events(begin, cases.guest.trace_size())
     written = sum(1 for event, _ in events if event == "ps2_write_keyboard")
     answers = [int(args.strip(), 0) for event, args in events if event == "pckbd_kbd_read_data"]
@@ -229,7 +231,7 @@ def i8042(cases, mode):
     if mode != "translated":
         return
     problems, _ = cases.run(
-        "override", f"{line} QX_SERIO_TRANSLATED=0 mempoke 29 50",
+        "override", f"{paced} QX_SERIO_TRANSLATED=0 mempoke 29 50",
         shows=["warning: QX_SERIO_TRANSLATED=0 asks for direct mode, but the kernel has serio0 "
                "(i8042 KBD port) in translated mode (id/type 06)"])
     cases.report("a mode variable that the kernel contradicts is warned about", problems)
