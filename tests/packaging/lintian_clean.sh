@@ -12,7 +12,7 @@ trap 'rm -rf "$out"' EXIT
 # The names of the packages CPack made, once it has made them; "failed" in $out when it could not.
 # CPack first brings the build up to date, which it is: its walk of the tree goes faster in parallel.
 package() {
-  if ! MAKEFLAGS=-j4 cpack -G DEB --config "$1/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
+  if ! MAKEFLAGS=-j8 cpack -G DEB --config "$1/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
     touch "$out/failed"
     return
   fi
