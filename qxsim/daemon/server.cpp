@@ -151,10 +151,17 @@ Micros Server::sleep_time() const {
   // Rounded up, so that the loop does not wake just before what is due and spin to it.
   if (std::optional<Micros> due = device_.next_due())
     sleep = std::min(sleep, (*due - now() + Micros{pace_ - 1}) / pace_);
+  const Micros at = steady();
   // A change waits for the next view a watcher may have.
   if (changed_ && last_view_ &&
       std::ranges::any_of(clients_, [](const Client& c) { return c.kind == Kind::watch; }))
-    sleep = std::min(sleep, *last_view_ + kViewInterval - steady());
+    sleep = std::min(sleep, *last_view_ + kViewInterval - at);
+  // A connection that has asked nothing is let go when its limit is up (it is over once passed),
+  // and a resting listener is taken back when its rest is over, not at some later waking.
+  for (const Client& client : clients_)
+    if (client.kind == Kind::request)
+      sleep = std::min(sleep, client.since + request_limit_ + Micros{1} - at);
+  if (listener_rests_until_ > at) sleep = std::min(sleep, listener_rests_until_ - at);
   return std::max(Micros{0}, sleep);
 }
 
