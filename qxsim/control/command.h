@@ -20,7 +20,7 @@ struct Peek {
 };
 struct Poke {
   int address;
-  uint8_t value;
+  std::vector<uint8_t> values;  // for address and those after it
 };
 struct ShowEeprom {};
 struct SetEeprom {

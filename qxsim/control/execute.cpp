@@ -31,7 +31,8 @@ struct Runner {
     return {true, text, {}};
   }
   Outcome operator()(const Poke& poke) {
-    device.poke(poke.address, poke.value, now);
+    for (std::size_t i = 0; i < poke.values.size(); ++i)
+      device.poke(poke.address + static_cast<int>(i), poke.values[i], now);
     return {};
   }
   Outcome operator()(const ShowEeprom&) {

@@ -90,8 +90,14 @@ Command parse_peek(const Args& args) {
 }
 
 Command parse_poke(const Args& args) {
-  return Poke{number(args[0], 0, kRamSize - 1, "address"),
-              static_cast<uint8_t>(number(args[1], 0, 255, "value"))};
+  Poke poke{number(args[0], 0, kRamSize - 1, "address"), {}};
+  for (auto value = std::next(args.begin()); value != args.end(); ++value)
+    poke.values.push_back(static_cast<uint8_t>(number(*value, 0, 255, "value")));
+  if (poke.address + static_cast<int>(poke.values.size()) > kRamSize)
+    throw Bad(std::to_string(poke.values.size()) + " values from address " +
+              std::to_string(poke.address) + " run past the last address, " +
+              std::to_string(kRamSize - 1));
+  return poke;
 }
 
 Command parse_eeprom(const Args& args) {
@@ -163,9 +169,11 @@ constexpr Spec kCommands[] = {
       Argument{"COUNT", "how many values from ADDR on (default 1)", Need::optional}},
      parse_peek},
     {"poke",
-     "Set a RAM value directly, not through the line.",
-     "Numbers are decimal, or hex after 0x.\n",
-     {Argument{"ADDR", "address, 0 to 511"}, Argument{"VALUE", "0 to 255"}},
+     "Set RAM values directly, not through the line.",
+     "Each VALUE after the first goes to the address after the one before: 'qxsim poke 29 18 71'\n"
+     "sets 29 to 18 and 30 to 71. Numbers are decimal, or hex after 0x.\n",
+     {Argument{"ADDR", "address, 0 to 511"},
+      Argument{"VALUE", "0 to 255, for ADDR and the addresses after it", Need::one_or_more}},
      parse_poke},
     {"eeprom",
      "Print the 64 EEPROM bytes, or set one.",

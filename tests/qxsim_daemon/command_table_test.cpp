@@ -22,6 +22,7 @@ TEST(CommandTable, UsageNestsOptionalArgumentsAndListsOptions) {
   EXPECT_EQ(usage("eeprom"), "eeprom [INDEX VALUE]");
   EXPECT_EQ(usage("fault"), "fault KIND STATE [RATE [SEED]]");
   EXPECT_EQ(usage("key"), "key BYTE...");
+  EXPECT_EQ(usage("poke"), "poke ADDR VALUE...");
   EXPECT_EQ(usage("trace"), "trace [--follow] [--since-reset] [--last N] [--times] [--vcd FILE]");
   EXPECT_EQ(usage("stop"), "stop");
 }
@@ -64,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "fault: too many arguments (usage: qxsim fault KIND STATE [RATE [SEED]])"},
         CountCase{{"key", "1C", "F0", "1C"}, ""},
         CountCase{{"key"}, "key: BYTE is missing (usage: qxsim key BYTE...)"},
+        CountCase{{"poke", "29", "18", "71"}, ""},
+        CountCase{{"poke", "29"}, "poke: VALUE is missing (usage: qxsim poke ADDR VALUE...)"},
         // Options and their values are no arguments.
         CountCase{{"trace", "--last", "5", "--follow"}, ""},
         CountCase{{"trace", "--since-reset", "now"},

@@ -26,6 +26,9 @@ TEST_P(CommandCheck, IsRefusedWithAReason) {
 const BadCommand kBadCommands[] = {
     {"frobnicate", {}, refused("unknown command 'frobnicate'")},
     {"poke", {"512", "1"}, refused("poke: address '512' is out of range (0 to 511)")},
+    {"poke",
+     {"510", "1", "2", "3"},
+     refused("poke: 3 values from address 510 run past the last address, 511")},
     {"peek", {}, refused("peek: ADDR is missing (usage: qxsim peek ADDR [COUNT])")},
     {"trace",
      {"now"},
@@ -41,6 +44,13 @@ INSTANTIATE_TEST_SUITE_P(Requests, CommandCheck, ::testing::ValuesIn(kBadCommand
                                         info.param.args.end());
                            return qxtest::words_name(words);
                          });
+
+TEST_F(Daemon, PokeSetsEachValueAtTheAddressAfterTheOneBefore) {
+  ASSERT_TRUE(start());
+  control("poke", {"31", "7"});
+  control("poke", {"29", "18", "0x47"});
+  EXPECT_EQ(control("peek", {"29", "3"}), done("29 18\n30 71\n31 7\n"));
+}
 
 struct Garbage {
   const char* name;
