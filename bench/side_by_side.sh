@@ -42,7 +42,8 @@ if [[ -z $folder ]]; then
   trap 'rm -rf "$folder"' EXIT
 fi
 copies=(plain sanitize)
-declare -A flags=([plain]="" [sanitize]="-DQX_SANITIZE=ON")
+# The sanitizer build is clang's, as in .ci/run.
+declare -A flags=([plain]="" [sanitize]="-DQX_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++")
 
 for copy in "${copies[@]}"; do
   # shellcheck disable=SC2086 # the flags are words
