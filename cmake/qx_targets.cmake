@@ -42,3 +42,10 @@ function(qx_program name)
   target_link_libraries(${name} PRIVATE ${name}_lib qxpc)
   install(TARGETS ${name})
 endfunction()
+
+# Files that build a command line with CLI11 are compiled with -Og in the default build. CLI11's
+# inline code is most of their compile, which -O2 doubles, and they run once a process, for
+# microseconds. -Og keeps what the hardening needs of the optimiser (_FORTIFY_SOURCE).
+function(qx_cli11_sources)
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-Og>)
+endfunction()
