@@ -1,4 +1,5 @@
 // qxctl aux [LEVEL]: the AUX pins, shown from PORT A or set as LEVELSET sets them.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"

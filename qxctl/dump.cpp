@@ -1,5 +1,6 @@
 // qxctl dump: every named register with its value and the names of its bits that are set, from the
 // register map MEMVIEW uses. The error flags are cleared only when asked, once the dump is out.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"

@@ -1,5 +1,6 @@
 // qxctl eeprom: the 64 EEPROM bytes, each the code of the key its input presses.
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "ps2/ps2.h"

@@ -1,4 +1,5 @@
 // qxctl flags: the error flags FREAK_L and FREAK_H, decoded; --clear clears them once shown.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"

@@ -1,4 +1,5 @@
 // qxctl get ADDR...: RAM 0 to 255 through the RAM read, with its retries.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"

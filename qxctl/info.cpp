@@ -1,4 +1,5 @@
 // qxctl info: model, firmware, revision text and number of inputs, from the revision read.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"

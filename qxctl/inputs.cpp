@@ -1,5 +1,6 @@
 // qxctl inputs [N...]: the input state, read as INBITS reads it (the QX's output to the computer
 // off around the read), as the active inputs or the state of those named.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "qxctl/qxctl.h"

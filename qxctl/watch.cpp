@@ -3,6 +3,7 @@
 // the watch ends.
 #include <cstdio>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "pc/interrupt.h"
