@@ -108,15 +108,15 @@ TEST_F(Daemon, ConnectionsThatAskNothingMakeRoomForNewOnes) {
 
 // The limit is the test's own; the standard one, 10 s, is wire's (tests/wire).
 TEST_F(Daemon, AConnectionThatAsksNothingIsLetGoAfterItsLimit) {
-  setenv(wire::kRequestLimit.variable, "300", 1);
+  setenv(wire::kRequestLimit.variable, "150", 1);
   bool started = start();
   unsetenv(wire::kRequestLimit.variable);
   ASSERT_TRUE(started);
   auto connected = std::chrono::steady_clock::now();
   Client idle(socket_);
   EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
-  EXPECT_EQ(idle.answer(), refused("no request came within 300 ms"));
-  EXPECT_GE(std::chrono::steady_clock::now() - connected, 300ms);
+  EXPECT_EQ(idle.answer(), refused("no request came within 150 ms"));
+  EXPECT_GE(std::chrono::steady_clock::now() - connected, 150ms);
   EXPECT_TRUE(idle.closed());
 }
 

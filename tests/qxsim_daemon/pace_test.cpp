@@ -119,14 +119,14 @@ TEST_F(Paced, BytesSentWhileItWasStoppedArriveInTimeAtFiftyTimesThePace) {
 }
 
 TEST_F(Paced, TheLimitOfAConnectionThatAsksNothingStaysReal) {
-  setenv(wire::kRequestLimit.variable, "300", 1);
+  setenv(wire::kRequestLimit.variable, "150", 1);
   bool started = at_pace(50, [&] { return start(); });
   unsetenv(wire::kRequestLimit.variable);
   ASSERT_TRUE(started);
   auto connected = std::chrono::steady_clock::now();
   Client idle(socket_);
-  EXPECT_EQ(idle.answer(), refused("no request came within 300 ms"));
-  EXPECT_GE(std::chrono::steady_clock::now() - connected, 300ms);
+  EXPECT_EQ(idle.answer(), refused("no request came within 150 ms"));
+  EXPECT_GE(std::chrono::steady_clock::now() - connected, 150ms);
 }
 
 }  // namespace
