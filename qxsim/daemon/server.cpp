@@ -147,6 +147,11 @@ void refuse(int fd, const std::string& why) {
 }
 
 Micros Server::sleep_time() const {
+  // One answered in full before the poll (a trace that ended with nothing more to send: an empty
+  // one, or the last piece already taken) is let go straight after it, not at the next waking.
+  if (std::ranges::any_of(
+          clients_, [](const Client& c) { return c.kind == Kind::answered && c.out.empty(); }))
+    return Micros{0};
   Micros sleep = kHeartbeat / pace_;
   // Rounded up, so that the loop does not wake just before what is due and spin to it.
   if (std::optional<Micros> due = device_.next_due())

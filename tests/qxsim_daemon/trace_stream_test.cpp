@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "fixture.h"
 #include "tests/support/wait_until.h"
@@ -83,6 +84,15 @@ TEST_F(Trace, LastAndSinceResetCutIt) {
   EXPECT_EQ(trace().size(), 8u + 1 + 3);  // the whole of it, the reset marked
   EXPECT_EQ(trace({"--since-reset", "--last", "1"}),
             (std::vector<std::string>{"< 1C key A break (keyboard)"}));
+}
+
+// A trace with nothing to send ends at once, not when the simulator next wakes, a heartbeat
+// (200 ms) later on a quiet line: five in a row take a fraction of one heartbeat each.
+TEST_F(Trace, OneWithNothingToSendEndsAtOnce) {
+  ASSERT_TRUE(start());
+  auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(control("trace"), done());
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
 }
 
 // Settle answers only once the QX has sent all it had: five keys typed, each made and broken.
