@@ -102,6 +102,13 @@ std::unique_ptr<SerioLine> SerioLine::open(const std::string& path, const serio:
           ": another program holds it; wait until it ends";
     return nullptr;
   }
+  // serio_raw keeps what came while no program had the node open for whoever opens it next: the
+  // tail of the last program's exchange (the last byte of a key's release, read alone, passes for
+  // a press), keys and input changes in between. None of it is this program's, so it is dropped,
+  // as the simulator drops what it had for a program that left its socket. One read takes it all
+  // (serio_raw queues 64 bytes); a loss is for the line's first read to tell.
+  uint8_t before[256];
+  (void)!::read(fd, before, sizeof before);
   SerioMode mode = serio_mode(path, sysfs.port_of_node(path), override);
   notice = mode.notice;
   return std::unique_ptr<SerioLine>(new SerioLine(fd, path, mode.translated));

@@ -196,13 +196,18 @@ programs_cases() {
     shows $OUT " 6 on"
     same "$(qxsim peek 16)" "16 0")"
 
+  # A key pressed and released while no program has the node waits in serio_raw for the next to
+  # open it, as the last byte of a release does that a program ending after its last digit leaves
+  # there: it is not the next program's.
+  qxsim key 45
+  qxsim key F0 45
   start codeshow codeshow
   answer "separated by periods" echo a
   qxsim key 76
   finish
   rc=$?
   qxsim key F0 76
-  report "codeshow shows a key, ends on Esc and restores the output" "$(
+  report "codeshow shows a key, not one from before it started, ends on Esc and restores the output" "$(
     same $rc 0
     shows $OUT "1c(1c).f01c.76(76)."
     shows $OUT "Complete."

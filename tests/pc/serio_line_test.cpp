@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -150,6 +151,34 @@ TEST(SerioLineOpen, OneProgramAtATime) {
   EXPECT_TRUE(pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "1", 0ms, why, notice))
       << why;
   unlink(path);
+}
+
+// serio_raw keeps what came while the node was closed for the next program that opens it (here a
+// FIFO stands for the node): the tail of a key's release that the last program left, which read
+// alone passes for a press, is not the new program's. What comes after it opened is.
+TEST(SerioLineOpen, WhatCameBeforeItOpenedIsNotReceived) {
+  char folder[] = "/tmp/qx-node-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string path = std::string(folder) + "/serio_raw0";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  int qx = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(qx, 0);
+  const uint8_t left[] = {0x45};  // the last byte of a '0' released
+  ASSERT_EQ(write(qx, left, sizeof left), 1);
+  std::string why, notice;
+  auto line = pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "0", 0ms, why, notice);
+  ASSERT_TRUE(line) << why;
+  std::vector<uint8_t> arrived;
+  line->receive(arrived);
+  EXPECT_TRUE(arrived.empty());
+  const uint8_t key[] = {0x1C, 0xF0, 0x1C};  // 'a' pressed and released
+  ASSERT_EQ(write(qx, key, sizeof key), 3);
+  line->receive(arrived);
+  EXPECT_EQ(arrived, std::vector<uint8_t>(key, key + 3));
+  line.reset();
+  close(qx);
+  unlink(path.c_str());
+  rmdir(folder);
 }
 
 }  // namespace
