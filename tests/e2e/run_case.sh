@@ -25,12 +25,13 @@ export WORK="$private/work"
 export E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib"
 source "$E2E_LIB/simulator.sh"
 
-# Every simulator of the case goes with it: its own, and those it started in $WORK.
+# Every simulator of the case goes with it: its own, and those it started in $WORK. qxsim stop
+# gives up on a simulator that does not answer within its own limit.
 finish() {
   local socket
-  timeout 10 qxsim stop >/dev/null 2>&1
+  qxsim stop >/dev/null 2>&1
   for socket in "$WORK"/*; do
-    [[ -S $socket ]] && timeout 10 qxsim stop --socket "$socket" >/dev/null 2>&1
+    [[ -S $socket ]] && qxsim stop --socket "$socket" >/dev/null 2>&1
   done
   rm -rf "$private"
 }
