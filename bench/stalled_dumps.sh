@@ -41,7 +41,7 @@ trap cleanup EXIT
 
 qxsim serve --socket "$QX_LINE" >/dev/null 2>&1 &
 serving=$!
-until [[ -S $QX_LINE ]] && qxsim status >/dev/null 2>&1; do sleep 0.05; done
+until [[ -S $QX_LINE ]] && qxsim status >/dev/null 2>&1; do sleep 0.01; done
 
 log=$work/QXlog.txt
 # The values the QX held when it answered each read of the run, "ADDRESS VALUE" a line.
@@ -71,8 +71,11 @@ for ((i = first - 1; i < first - 1 + dumps; i++)); do
   until grep -q "Press any key to exit" "$work/out"; do nap 0.05; done
   qxsim type x
   for ((presses = 1; presses < 100; presses++)); do
-    sleep 0.05
-    kill -0 "$program" 2>/dev/null || break
+    # The key ends it at once; still there after 50 ms, it did not get the key.
+    for ((look = 0; look < 10; look++)); do
+      kill -0 "$program" 2>/dev/null || break 2
+      sleep 0.005
+    done
     echo "dump $((i + 1)): the key went missing; pressed again" >&2
     qxsim trace --since-reset | tail -n 30 >&2
     qxsim type x
