@@ -45,7 +45,10 @@ endfunction()
 
 # Files that build a command line with CLI11 are compiled with -Og in the default build. CLI11's
 # inline code is most of their compile, which -O2 doubles, and they run once a process, for
-# microseconds. -Og keeps what the hardening needs of the optimiser (_FORTIFY_SOURCE).
+# microseconds. -Og keeps what the hardening needs of the optimiser (_FORTIFY_SOURCE). The fuzz
+# build keeps -O2: there qxctl's command line runs once an input, as often as it can.
 function(qx_cli11_sources)
-  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-Og>)
+  if(NOT QX_FUZZ)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-Og>)
+  endif()
 endfunction()
