@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Runs fuzz targets side by side, each for a bounded time, from its seed corpus in the tree; fails
-# on any crash, leak, sanitizer report or hang (an input that takes over 10 s), and prints how many
-# inputs ran.
-#   run.sh BIN_FOLDER SECONDS [NAME...]     (no NAME: every target in corpus/)
-# What a run finds new is kept in a scratch folder, not in the tree; a failing input is kept in
-# the current folder (crash-*, leak-*, timeout-*), to be replayed with: BIN/fuzz_NAME FILE
+# Runs fuzz targets side by side, each for a bounded time, from its corpus in the tree; fails on any
+# crash, leak, sanitizer report or hang (an input that takes over 10 s), and prints how many inputs
+# ran.
+#   run.sh [-k] BIN_FOLDER SECONDS [NAME...]     (no NAME: every target in corpus/)
+# A target's corpus, corpus/NAME, holds its seeds, written by hand, and in found/ the fewest
+# inputs that reach every branch that its runs have reached. What a run finds new is kept in a
+# scratch folder, not in the tree; with -k, a run that found nothing wrong merges it into found/.
+# A failing input is kept in the current folder (crash-*, leak-*, timeout-*), to be replayed with:
+# BIN/fuzz_NAME FILE
 set -uo pipefail
+keep=
+if [[ ${1:-} == -k ]]; then
+  keep=1
+  shift
+fi
 if [[ $# -lt 2 ]]; then
-  echo "usage: run.sh BIN_FOLDER SECONDS [NAME...]" >&2
+  echo "usage: run.sh [-k] BIN_FOLDER SECONDS [NAME...]" >&2
   exit 2
 fi
 bin=$1
@@ -46,4 +54,23 @@ for name in "${names[@]}"; do
   fi
 done
 echo "fuzzing: $total inputs in all"
-exit "$failed"
+((failed == 0)) && [[ -n $keep ]] || exit "$failed"
+# found/ anew: the seeds come first, so that it holds only what reaches a branch they do not; a
+# branch counts once, however often an input takes it.
+for name in "${names[@]}"; do
+  corpus=$here/corpus/$name
+  merged=$scratch/$name.merged
+  mkdir -p "$merged"
+  find "$corpus" -maxdepth 1 -type f -exec cp {} "$merged" \;
+  mkdir -p "$corpus/found"
+  if ! "$bin/fuzz_$name" -set_cover_merge=1 -use_counters=0 "$merged" "$corpus/found" \
+    "$scratch/$name" >"$scratch/$name.merge.log" 2>&1; then
+    echo "fuzz_$name: the merge failed" >&2
+    tail -n 20 "$scratch/$name.merge.log" >&2
+    exit 1
+  fi
+  find "$corpus" -maxdepth 1 -type f -printf '%f\0' | (cd "$merged" && xargs -0 rm -f)
+  rm -rf "$corpus/found"
+  mv "$merged" "$corpus/found"
+  echo "fuzz_$name: $(find "$corpus/found" -type f | wc -l) inputs kept in corpus/$name/found"
+done
