@@ -25,12 +25,15 @@ export WORK="$private/work"
 export E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib"
 source "$E2E_LIB/simulator.sh"
 
-# Every simulator of the case goes with it: its own, and those it started in $WORK. qxsim stop
-# gives up on a simulator that does not answer within its own limit.
+# Every simulator of the case goes with it: its own, and those it started anywhere in $WORK (rounds
+# that go side by side keep theirs in folders of their own); one whose socket went with the folder
+# would live on, out of reach. qxsim stop gives up on a simulator that does not answer within its
+# own limit.
 finish() {
   local socket
   qxsim stop >/dev/null 2>&1
-  for socket in "$WORK"/*; do
+  shopt -s globstar
+  for socket in "$WORK"/**; do
     [[ -S $socket ]] && qxsim stop --socket "$socket" >/dev/null 2>&1
   done
   rm -rf "$private"
