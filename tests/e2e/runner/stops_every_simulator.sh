@@ -20,7 +20,7 @@ CASE
 chmod +x "$scratch/case/script"
 : >"$scratch/case/stdout"
 
-RUNNER_TEST_OUT=$scratch/work export RUNNER_TEST_OUT
+export RUNNER_TEST_OUT=$scratch/work
 if ! bash "$here/../run_case.sh" "$scratch/case" "$bin_dir"; then
   echo "the case itself failed"
   exit 1
