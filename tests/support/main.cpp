@@ -1,6 +1,6 @@
 // The main of every test program: GoogleTest's, but a run in which nothing passed or failed and
-// something was skipped (a suite whose cases all need root, say) ends with 77, ctest's code for a
-// skipped test, so that a suite of skipped cases is not counted as passed.
+// something was skipped (a program whose cases all need root, say) ends with 77, ctest's code for a
+// skipped test, so that a program of skipped cases is not counted as passed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
