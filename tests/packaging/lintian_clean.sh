@@ -9,29 +9,48 @@ if ! command -v lintian >/dev/null; then
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-# Every check lintian has runs once, in one of two runs side by side: the two that take longest
-# over this package (the pages through man, the words in the programs), and all the others.
+# Every check lintian has runs once, in one of three runs side by side that take about as long
+# over this package: the two checks that take longest (the pages through man, the words in the
+# programs), the checks of the files and of the control fields, and all the others. Each check is
+# named in the descriptions of its tags.
 slowest=documentation/manual,binaries/spelling
+files_and_fields=$(grep -rhoE '^Check: (files|fields)/.*' /usr/share/lintian/tags |
+  cut -d' ' -f2 | sort -u | paste -sd,)
+[[ -n $files_and_fields ]] || {
+  echo "no checks of files or fields named under /usr/share/lintian/tags"
+  exit 1
+}
+runs=(slowest files_and_fields others)
+declare -A options=([slowest]="-C $slowest" [files_and_fields]="-C $files_and_fields"
+  [others]="-X $slowest,$files_and_fields")
 # Each run reads the package's name only after it has loaded its checks and tags (a second or so),
-# so it does that while CPack builds the package. What it says goes into $out/NAME.tags.
-exec {to_slowest}> >(exec lintian -I -E --pedantic -C "$slowest" --packages-from-file - \
-  >"$out/slowest.tags" 2>&1)
-slowest_run=$!
-exec {to_others}> >(exec {to_slowest}>&-
-  exec lintian -I -E --pedantic -X "$slowest" --packages-from-file - >"$out/others.tags" 2>&1)
-others_run=$!
-# CPack first brings the build up to date, which it is: its walk of the tree goes faster in parallel.
-if MAKEFLAGS=-j8 cpack -G DEB --config "$1/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
+# so it does that while CPack builds the package. What it says goes into $out/RUN.tags; each keeps
+# only its own descriptor of the names, so that it sees their end.
+feeds=()
+declare -A pids
+for run in "${runs[@]}"; do
+  exec {feed}> >(for fd in "${feeds[@]}"; do exec {fd}>&-; done
+    # shellcheck disable=SC2086 # the options are words
+    exec lintian -I -E --pedantic ${options[$run]} --packages-from-file - >"$out/$run.tags" 2>&1)
+  pids[$run]=$!
+  feeds+=("$feed")
+done
+# CPack would first bring the build up to date, which it is (the tests run on what was built):
+# named a generator that needs no step before the install, it leaves the build alone, which saves
+# a walk of the whole tree.
+if cpack -G DEB -D CPACK_CMAKE_GENERATOR=Ninja --config "$1/CPackConfig.cmake" -B "$out" \
+  >"$out/cpack.log" 2>&1; then
   debs=("$out"/*.deb)
-  [[ -f ${debs[0]} ]] && printf '%s\n' "${debs[@]}" | tee "/dev/fd/$to_slowest" >&"$to_others"
+  if [[ -f ${debs[0]} ]]; then
+    for fd in "${feeds[@]}"; do printf '%s\n' "${debs[@]}" >&"$fd"; done
+  fi
 else
   cpack_failed=1
 fi
-exec {to_slowest}>&- {to_others}>&-
+for fd in "${feeds[@]}"; do exec {fd}>&-; done
 failed=0
-for run in slowest others; do
-  pid=${run}_run
-  wait "${!pid}" || { echo "lintian ($run) failed"; failed=1; }
+for run in "${runs[@]}"; do
+  wait "${pids[$run]}" || { echo "lintian ($run) failed"; failed=1; }
   grep -v -e '^running with root privileges' -e '^No packages selected' "$out/$run.tags" &&
     failed=1
 done
