@@ -10,13 +10,17 @@ fi
 unset SOURCE_DATE_EPOCH
 builds=$(mktemp -d)
 trap 'rm -rf "$builds"' EXIT
+# Ninja, where there is one, builds the pages in a quarter of make's time.
+generator=()
+if command -v ninja >/dev/null; then generator=(-G Ninja); fi
 # build RUN CLOCK...: configures and builds the pages in $builds/RUN, on that clock. Nothing of the
 # pages depends on the hardening, whose configure tries the linker twice.
 build() {
   local run=$1
   shift
-  { "$@" cmake -S "$sources" -B "$builds/$run" -DBUILD_TESTING=OFF -DQX_HARDEN=OFF &&
-    "$@" cmake --build "$builds/$run" --target man -j2; } >"$builds/$run.log" 2>&1
+  { "$@" cmake "${generator[@]}" -S "$sources" -B "$builds/$run" -DBUILD_TESTING=OFF \
+    -DQX_HARDEN=OFF &&
+    "$@" cmake --build "$builds/$run" --target man -j4; } >"$builds/$run.log" 2>&1
 }
 sources=$1
 # The two builds are apart in every way but the sources, so they run at once.
