@@ -28,15 +28,28 @@ source "$E2E_LIB/simulator.sh"
 # Every simulator of the case goes with it: its own, and those it started anywhere in $WORK (rounds
 # that go side by side keep theirs in folders of their own); one whose socket went with the folder
 # would live on, out of reach. qxsim stop gives up on a simulator that does not answer within its
-# own limit.
+# own limit: one the case left stopped (SIGSTOP), say. When a stop failed, or the case did, whatever
+# the case started that still runs is ended: every process with the case's $WORK in its
+# environment, which it had from the runner (a simulator in its own session too, and one whose
+# socket is elsewhere).
 finish() {
-  local socket
-  qxsim stop >/dev/null 2>&1
+  local status=$? socket stopped=yes
+  qxsim stop >/dev/null 2>&1 || stopped=
   shopt -s globstar
   for socket in "$WORK"/**; do
-    [[ -S $socket ]] && qxsim stop --socket "$socket" >/dev/null 2>&1
+    [[ -S $socket ]] && ! qxsim stop --socket "$socket" >/dev/null 2>&1 && stopped=
   done
+  [[ $status -eq 0 && -n $stopped ]] || end_what_the_case_left
   rm -rf "$private"
+}
+end_what_the_case_left() {
+  local entry pid
+  for entry in $(grep -lszxF "WORK=$WORK" /proc/[0-9]*/environ); do
+    pid=${entry#/proc/}
+    pid=${pid%/environ}
+    # SIGKILL ends a stopped process too.
+    ((pid == $$)) || kill -KILL "$pid" 2>/dev/null
+  done
 }
 trap finish EXIT
 
