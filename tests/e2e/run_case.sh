@@ -10,10 +10,15 @@ fi
 case_dir=$(cd "$1" && pwd)
 bin_dir=$(cd "$2" && pwd)
 
-# A fresh private folder (mktemp -d makes it mode 0700) for the socket, drive C and the run.
-private=$(mktemp -d)
+# A fresh private folder, mode 0700, for the socket, drive C and the run: made with its three
+# folders by one mkdir, which fails on a path that is there already (then another name is tried).
+made=
+for _ in 1 2 3; do
+  private=${TMPDIR:-/tmp}/qx-e2e.$SRANDOM$SRANDOM
+  mkdir -m 0700 "$private" "$private/results" "$private/drive_c" "$private/work" && made=yes && break
+done
+[[ -n $made ]] || exit 1
 results=$private/results
-mkdir "$results" "$private/drive_c" "$private/work"
 
 export PATH="$bin_dir:$PATH"
 export QX_LINE="$private/line"
@@ -22,7 +27,9 @@ export CASE_DIR="$case_dir"
 export WORK="$private/work"
 # The helpers the cases source: wait.sh (wait_for and its conditions), terminal.sh (tmux),
 # simulator.sh (more QXs).
-export E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib"
+here=${BASH_SOURCE[0]%/*}
+[[ $here == "${BASH_SOURCE[0]}" ]] && here=.
+export E2E_LIB="$(cd "$here" && pwd)/lib"
 source "$E2E_LIB/simulator.sh"
 
 # Every simulator of the case goes with it: its own, and those it started anywhere in $WORK (rounds

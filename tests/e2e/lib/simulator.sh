@@ -4,8 +4,18 @@
 # The QX is a device of its own, which the PC's load never holds up: its simulator is run ahead of
 # the tests' other processes where this user may raise a priority, so that a loaded machine does
 # not keep it from an ACK the PC is waiting for (12 ms of real time at five times the pace).
+# A priority may be raised with CAP_SYS_NICE (root has it), or as far as RLIMIT_NICE lets: nice may
+# go down to 20 less that limit. Found out without starting a process, as every case pays for it.
+can_raise_priority() {
+  local key value
+  while read -r key value; do
+    [[ $key == CapEff: ]] && ((0x$value >> 23 & 1)) && return 0
+  done </proc/self/status
+  value=$(ulimit -e)
+  [[ $value == unlimited ]] || ((value >= 25))
+}
 simulator_priority=()
-nice -n -5 true 2>/dev/null && simulator_priority=(nice -n -5)
+can_raise_priority && simulator_priority=(nice -n -5)
 
 # start_simulator [OPTION...]: qxsim start with those options, at that priority.
 start_simulator() { "${simulator_priority[@]}" qxsim start "$@"; }
