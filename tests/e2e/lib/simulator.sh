@@ -19,6 +19,11 @@ can_raise_priority && simulator_priority=(nice -n -5)
 
 # start_simulator [OPTION...]: qxsim start with those options, at that priority.
 start_simulator() { "${simulator_priority[@]}" qxsim start "$@"; }
+# ahead_of_load COMMAND [ARG...]: a program run at the simulator's priority too, where the case
+# checks that it keeps up with the QX at the true pace (it drains the keyboard buffer as fast as
+# the QX types into it): a loaded machine that holds it off for a tenth of a second lets the buffer
+# overflow through no fault of the program's.
+ahead_of_load() { "${simulator_priority[@]}" "$@"; }
 
 # another_qx SOCKET [OPTION...]: a QX of its own at SOCKET (in $WORK), for a part of the case that
 # runs beside the others, each on its line; says why and fails when none starts. The runner stops
