@@ -42,31 +42,34 @@ twelfth_clock() {  # < VCD > VCD
     END { if (pad) { put(rise + 3, "0!"); put(rise + 6, "1!") } }'
 }
 
-# check_waveform [SED]: runs the three comparisons on the trace as it stands. SED, when given (a sed
-# script), turns what only the QX knows and the line cannot show (a fault's cause, a value never
-# typed) into what the line shows; qxsim decode must print the trace as SED leaves it.
+# check_waveform [SED]: once the QX has sent all it had (so that the trace and its waveform hold
+# the same), runs the three comparisons on the trace. SED, when given (a sed script), turns what
+# only the QX knows and the line cannot show (a fault's cause, a value never typed) into what the
+# line shows; qxsim decode must print the trace as SED leaves it.
 check_waveform() {
   local status=0 decoders=()
+  qxsim settle >/dev/null || return 1
   qxsim trace --times | grep -v '^ *[0-9.]* \*' >"$WORK/trace" || return 1
   qxsim trace --vcd "$WORK/line.vcd" || return 1
   [[ -s $WORK/trace ]] || { echo "the trace is empty" >&2; return 1; }
   awk '{ print $3 }' "$WORK/trace" >"$WORK/trace.bytes"
   awk '{ print $2, $3 }' "$WORK/trace" >"$WORK/trace.frames"
 
-  # The three runs of sigrok, each its Python decoder over the whole capture, go side by side.
+  # The two runs of sigrok, each its Python decoder over the whole capture, go side by side; the qx
+  # decoder gives its frames and their meanings in one run.
   twelfth_clock <"$WORK/line.vcd" >"$WORK/padded.vcd"
   sigrok-cli -I vcd -i "$WORK/padded.vcd" -P ps2 -A ps2=word |
     sed -n 's/^ps2-1: Data: //p' | tr a-f A-F >"$WORK/ps2.bytes" &
   decoders+=($!)
-  sigrok-cli -I vcd -i "$WORK/line.vcd" -P qx -A qx=computer:device | sed 's/^qx-1: //' \
-    >"$WORK/qx.frames" &
-  decoders+=($!)
-  sigrok-cli -I vcd -i "$WORK/line.vcd" -P qx -A qx=meaning | sed 's/^qx-1: //' |
-    grep -oE "^[<>] [0-9A-F]{2} $qx_commands" >"$WORK/qx.commands" &
+  sigrok-cli -I vcd -i "$WORK/line.vcd" -P qx -A qx=computer:device:meaning | sed 's/^qx-1: //' \
+    >"$WORK/qx.lines" &
   decoders+=($!)
   sed -e "${1:-}" "$WORK/trace" >"$WORK/on_the_line"
   qxsim decode "$WORK/line.vcd" >"$WORK/decoded" || status=1
   wait "${decoders[@]}"
+  # A frame's line is its direction and byte alone; its meaning's line has the meaning after them.
+  grep -E '^[<>] ..$' "$WORK/qx.lines" >"$WORK/qx.frames"
+  grep -oE "^[<>] [0-9A-F]{2} $qx_commands" "$WORK/qx.lines" >"$WORK/qx.commands"
 
   diff -u --label trace --label "sigrok ps2" "$WORK/trace.bytes" "$WORK/ps2.bytes" >&2 || status=1
   diff -u --label "trace, as the line shows it" --label "qxsim decode" "$WORK/on_the_line" \
