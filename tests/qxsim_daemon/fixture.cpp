@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/wait_until.h"
+#include "wire/limits.h"
 #include "wire/socket.h"
 
 extern char** environ;
@@ -175,10 +176,13 @@ pid_t Daemon::serve(int nofile) {
   return pid;
 }
 
-bool Daemon::start(const std::vector<std::string>& options) {
+bool Daemon::start(const std::vector<std::string>& options, int pace) {
   std::vector<std::string> args{"start", "--socket", socket_};
   args.insert(args.end(), options.begin(), options.end());
-  return run_qxsim(args) == 0;
+  if (pace != 1) setenv(wire::kPaceVariable, std::to_string(pace).c_str(), 1);
+  bool started = run_qxsim(args) == 0;
+  unsetenv(wire::kPaceVariable);
+  return started;
 }
 
 nlohmann::json Daemon::control(const std::string& command, const std::vector<std::string>& args) {

@@ -61,8 +61,8 @@ class Daemon : public ::testing::Test {
   // Runs qxsim serve on socket_ (with at most `nofile` descriptors, when not 0) and returns its
   // process once it listens; TearDown stops it.
   pid_t serve(int nofile = 0);
-  // Starts qxsim on socket() with these options; true when it listens.
-  bool start(const std::vector<std::string>& options = {});
+  // Starts qxsim on socket() with these options, its QX at this pace; true when it listens.
+  bool start(const std::vector<std::string>& options = {}, int pace = 1);
   // A control command's answer.
   nlohmann::json control(const std::string& command, const std::vector<std::string>& args = {});
   // A client that holds the line.

@@ -3,7 +3,6 @@
 
 #include "fixture.h"
 #include "qxsim/model/keyboard.h"
-#include "wire/limits.h"
 
 namespace qxsim_test {
 namespace {
@@ -32,10 +31,7 @@ Bytes exchange(const std::string& socket, Client& line, const Bytes& sent,
 
 // At ten times the pace: what the keyboard answers, not when, is what counts here.
 TEST_F(Daemon, KeyboardAnswersEveryCommandOfItsTable) {
-  setenv(wire::kPaceVariable, "10", 1);
-  bool started = start();
-  unsetenv(wire::kPaceVariable);
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(start({}, 10));
   Client line = line_client();
   for (const auto& command : qxsim::keyboard_commands()) {
     Bytes expected = command.answer_bytes();
@@ -54,14 +50,15 @@ TEST_F(Daemon, ResendAfterAReplyGetsTheQxsLastByteAgainAndIsRecorded) {
   EXPECT_EQ(control("peek", {"13"}), done("13 32\n"));  // bit 5 only
 }
 
+// At ten times the pace, so that a key typed all the same would come within a few milliseconds.
 TEST_F(Daemon, KeyboardDisabledByTheComputerTypesNothingAndSaysSo) {
-  ASSERT_TRUE(start());
+  ASSERT_TRUE(start({}, 10));
   Client line = line_client();
   EXPECT_EQ(exchange(socket_, line, {0xF5}, 1), (Bytes{0xFA}));
   auto typed = control("type", {"a"});
   EXPECT_EQ(typed.value("ok", true), false);
   EXPECT_NE(typed.value("error", "").find("disabled"), std::string::npos) << typed;
-  EXPECT_TRUE(line.bytes(1, 100).empty());
+  EXPECT_TRUE(line.bytes(1, 50).empty());
   EXPECT_NE(control("status").value("output", "").find("keyboard: disabled by the computer (F5)"),
             std::string::npos);
 

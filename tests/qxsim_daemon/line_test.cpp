@@ -124,7 +124,7 @@ TEST_F(Daemon, WhatTheQxSendsWithNobodyOnTheLineIsLost) {
   }));
   // Kept for the next program, the bytes would go to it as soon as it has the line.
   Client line = line_client();
-  EXPECT_TRUE(line.bytes(1, 100).empty());
+  EXPECT_TRUE(line.bytes(1, 50).empty());
   EXPECT_NE(control("trace").value("output", "").find("< 1C"), std::string::npos);
 }
 

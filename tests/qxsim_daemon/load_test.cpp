@@ -33,8 +33,9 @@ std::chrono::nanoseconds cpu_time(pid_t pid) {
   return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
+// At ten times the pace: the QX owes the flood all the more at any moment.
 TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
-  ASSERT_TRUE(start());
+  ASSERT_TRUE(start({}, 10));
   {
     Client flood = line_client();
     for (int i = 0; i < 200; ++i) flood.frame('P', {0xA2});  // EEPROM reads, never read back
@@ -49,8 +50,9 @@ TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
   next.frame('P', {0xAC});
   next.frame('P', {29});
   EXPECT_EQ(next.bytes(kRead29.size()), kRead29);
-  // What the QX still owed the flood would follow at once, a byte every few milliseconds.
-  EXPECT_TRUE(next.bytes(1, 100).empty());
+  // What the QX still owed the flood would follow at once, a byte every few tenths of a
+  // millisecond.
+  EXPECT_TRUE(next.bytes(1, 50).empty());
   std::string trace = control("trace").value("output", "");
   EXPECT_NE(trace.find("* the program left the line: "), std::string::npos);
 }
@@ -63,7 +65,8 @@ TEST_F(Daemon, OutOfDescriptorsItNeitherSpinsNorShutsAProgramOut) {
   EXPECT_EQ(control("peek", {"29"}), done("29 50\n"));
   auto before = cpu_time(qxsim);
   auto start = std::chrono::steady_clock::now();
-  usleep(200'000);
+  // Longer than the listener's rest (100 ms), after which it tries again.
+  usleep(120'000);
   auto used = cpu_time(qxsim) - before;
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(used, took / 20) << std::chrono::duration<double>(used).count() << " s";

@@ -8,7 +8,6 @@
 
 #include "fixture.h"
 #include "tests/support/wait_until.h"
-#include "wire/limits.h"
 
 namespace qxsim_test {
 namespace {
@@ -36,10 +35,7 @@ class Trace : public Daemon {
 
 // At ten times the pace: the QX's ACKs still come far slower than the PC's bytes.
 TEST_F(Trace, ComesWholeWhateverItsSize) {
-  setenv(wire::kPaceVariable, "10", 1);
-  bool started = start();
-  unsetenv(wire::kPaceVariable);
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(start({}, 10));
   Client line = line_client();
   // RAM writes sent far faster than the QX can acknowledge them: every byte is traced, and so is
   // each ACK, sent or lost. That is well over the size of one answer.

@@ -13,8 +13,9 @@ std::optional<qxsim::View> next_view(Client& watcher) {
   return qxsim::parse_view(line);
 }
 
+// At ten times the pace, so that the simulator wakes ten times as often (below).
 TEST_F(Daemon, WatcherSeesTheQxAtOnceThenEachChangeAndNothingWhileNothingChanges) {
-  ASSERT_TRUE(start({"--model", "64"}));
+  ASSERT_TRUE(start({"--model", "64"}, 10));
   Client watcher(socket_);
   watcher.send(wire::watch_request());
   EXPECT_EQ(watcher.answer(), kLineHeld);
@@ -40,8 +41,9 @@ TEST_F(Daemon, WatcherSeesTheQxAtOnceThenEachChangeAndNothingWhileNothingChanges
   EXPECT_EQ(view->trace.back(), "< FA ACK (keyboard)");
 
   // Quiet QX, quiet watcher: it is told of changes, never polled. The simulator wakes at least
-  // every 200 ms (its heartbeat), and a view sent at each waking would show within this.
-  EXPECT_TRUE(watcher.bytes(1, 300).empty());
+  // every 20 ms here (its heartbeat at this pace), and a view sent at each waking, or at each
+  // interval between views (50 ms), would show within this.
+  EXPECT_TRUE(watcher.bytes(1, 120).empty());
 }
 
 // A view whose numbers are fractions or out of range is none: taken as they are, they would be
