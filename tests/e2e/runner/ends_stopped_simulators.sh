@@ -15,7 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # A stopped simulator fails its qxsim stop once this limit is out, rather than the standard 5 s.
-export QX_TEST_ANSWER_MS=50
+export QX_TEST_ANSWER_MS=20
 export PATH=$bin_dir:$PATH
 
 mkdir "$scratch/case" "$scratch/elsewhere"
@@ -34,14 +34,13 @@ stopped_simulator() {  # SOCKET
 if [[ $ROUND == passes ]]; then
   stopped_simulator "$WORK/line"
   # The runner's own, in a session of its own: the one qxsim process here that serves QX_LINE.
-  for entry in /proc/[0-9]*/cmdline; do
-    read -r -d '' name <"$entry"
-    [[ ${name##*/} == qxsim ]] && grep -qzxF "QX_LINE=$QX_LINE" "${entry%cmdline}environ" &&
-      ! grep -qzxF -- --socket "$entry" || continue
-    pid=${entry#/proc/}
-    kill -STOP "${pid%/cmdline}"
-    echo "${pid%/cmdline}" >>"$RUNNER_TEST_PIDS"
-  done
+  for entry in $(grep -lszxF "QX_LINE=$QX_LINE" /proc/[0-9]*/environ); do
+    pid=${entry#/proc/} && pid=${pid%/environ}
+    [[ $(<"/proc/$pid/comm") == qxsim ]] && ! grep -qzxF -- --socket "/proc/$pid/cmdline" ||
+      continue
+    kill -STOP "$pid"
+    echo "$pid" >>"$RUNNER_TEST_PIDS"
+  done 2>/dev/null
   exit 0
 fi
 stopped_simulator "$RUNNER_TEST_ELSEWHERE/line"
