@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -71,10 +72,12 @@ std::unique_ptr<Line> simulator(const std::string& path,
     if (outcome != SocketLine::Outcome::nobody_listening)
       return unavailable("cannot use the QX simulator on " + path + ": " + why +
                          "; start one of your own with: qxsim start --socket PATH");
-    if (std::chrono::steady_clock::now() >= give_up)
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= give_up)
       return unavailable("no QX simulator is listening on " + path +
                          "; start one with: qxsim start --socket " + path);
-    std::this_thread::sleep_for(kRetryPause);
+    // A limit shorter than the pause is kept too.
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(kRetryPause, give_up - now));
   }
 }
 

@@ -5,7 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -67,13 +69,14 @@ bool take_turn(int fd, const std::string& path, std::chrono::milliseconds wait) 
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return true;  // no locks here: nothing to share
-    if (std::chrono::steady_clock::now() >= give_up) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= give_up) return false;
     if (!told) {
       pc::notice("the QX line " + path + " is busy: another program holds it; waiting up to " +
                  wire::in_words(wait) + " for it to end (QX_WAIT=SECONDS sets how long)");
       told = true;
     }
-    std::this_thread::sleep_for(kPause);
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(kPause, give_up - now));
   }
 }
 

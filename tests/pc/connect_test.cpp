@@ -53,7 +53,7 @@ TEST_P(Unavailable, SaysWhyAndWhatToDoInOneLine) {
   std::string told = GetParam().told;
   if (auto at = told.find(kAdvice); at != std::string::npos)
     told.replace(at, std::strlen(kAdvice), pc::missing_node_advice(serio::Sysfs()));
-  setenv(wire::kStartingLimit.variable, "50", 1);
+  setenv(wire::kStartingLimit.variable, "20", 1);
   EXPECT_EQ(told_for(GetParam().line), told);
   unsetenv(wire::kStartingLimit.variable);
 }
@@ -144,7 +144,7 @@ TEST_F(LineFolder, AFifoIsNoLine) {
 
 // Started a moment before the program, it is not listening yet: the program waits for it.
 TEST_F(LineFolder, ASimulatorThatIsStillStartingIsWaitedFor) {
-  serve(100ms, geteuid());
+  serve(30ms, geteuid());
   EXPECT_EQ(told_for(path, true), "");
 }
 

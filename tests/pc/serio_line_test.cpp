@@ -144,9 +144,9 @@ TEST(SerioLineOpen, OneProgramAtATime) {
   EXPECT_FALSE(pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "1", 0ms, why, notice));
   EXPECT_EQ(why, std::string("the QX line ") + path +
                      " is busy: another program holds it; wait until it ends");
-  EXPECT_FALSE(pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "1", 100ms, why, notice));
+  EXPECT_FALSE(pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "1", 20ms, why, notice));
   EXPECT_EQ(why, std::string("the QX line ") + path +
-                     " is still busy after 100 ms: another program holds it; wait until it ends");
+                     " is still busy after 20 ms: another program holds it; wait until it ends");
   first.reset();
   EXPECT_TRUE(pc::SerioLine::open(path, serio::Sysfs("/nonexistent"), "1", 0ms, why, notice))
       << why;
