@@ -156,7 +156,9 @@ TEST(SystemClock, AtTenTimesThePaceAWaitOfTheClocksTakesATenthOfTheRealTime) {
   pc::Micros after = clock.now();
   auto real = std::chrono::steady_clock::now() - real_before;
   EXPECT_GE(after - before, 300ms);
-  EXPECT_LE(after - before, 10 * real);
+  // The clock reads whole microseconds: two readings may be apart by up to one more than the
+  // time between them.
+  EXPECT_LT(after - before, 10 * real + 1us);
   EXPECT_LT(real, 200ms);  // 30 ms; 300 at the true pace
   EXPECT_GE((day_after - day_before + 8640000) % 8640000, 30);
 }

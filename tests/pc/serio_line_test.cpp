@@ -19,6 +19,7 @@
 #include "ps2/ps2.h"
 #include "qxio/qxio.h"
 #include "qxsim/model/device.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -183,10 +184,12 @@ TEST(SerioLineOpen, WhatCameBeforeItOpenedIsNotReceived) {
 
 }  // namespace
 
-// A far end that never stops sending (here /dev/zero) is read a bounded amount per poll.
+// A far end that never stops sending (here /dev/zero) is read a bounded amount per poll. Other
+// runs of this test lock /dev/zero too, each for a moment: it waits its turn.
 TEST(DeviceLine, ReadsABoundedAmountPerPoll) {
   std::string why, notice;
-  auto line = pc::SerioLine::open("/dev/zero", serio::Sysfs("/nonexistent"), "1", 0ms, why, notice);
+  auto line = pc::SerioLine::open("/dev/zero", serio::Sysfs("/nonexistent"), "1",
+                                  qxtest::kWaitLimit, why, notice);
   ASSERT_TRUE(line) << why;
   std::vector<uint8_t> arrived;
   line->receive(arrived);
