@@ -158,7 +158,12 @@ void Daemon::SetUp() {
 
 void Daemon::TearDown() {
   if (served_ > 0) kill(served_, SIGCONT);  // a test may have left it stopped
-  run_qxsim({"stop", "--socket", socket_});
+  // Ended as qxsim stop ends it, without a program started for that: the connection closes once
+  // the socket is gone.
+  if (Client stop(socket_); stop.connected()) {
+    stop.send(nlohmann::json{{"command", "stop"}, {"args", nlohmann::json::array()}}.dump() + "\n");
+    stop.closed();
+  }
   if (served_ > 0) wait_for(served_);
   std::filesystem::remove_all(folder_);
 }
