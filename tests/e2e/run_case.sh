@@ -34,14 +34,24 @@ source "$E2E_LIB/simulator.sh"
 
 # Every simulator of the case goes with it: its own, and those it started anywhere in $WORK (rounds
 # that go side by side keep theirs in folders of their own); one whose socket went with the folder
-# would live on, out of reach. qxsim stop gives up on a simulator that does not answer within its
-# own limit: one the case left stopped (SIGSTOP), say. When a stop failed, or the case did, whatever
-# the case started that still runs is ended: every process with the case's $WORK in its
-# environment, which it had from the runner (a simulator in its own session too, and one whose
-# socket is elsewhere).
+# would live on, out of reach. The case's own is ended by SIGTERM, and its pipe's end says it has
+# gone; one in its place (the case stopped it and started another) and the others by qxsim stop,
+# which gives up on a simulator that does not answer within its own limit. When a simulator did not
+# end (the case left it stopped by SIGSTOP, say), or the case failed, whatever the case started
+# that still runs is ended: every process with the case's $WORK in its environment, which it had
+# from the runner (a simulator in its own session too, and one whose socket is elsewhere).
+serving=
 finish() {
   local status=$? socket stopped=yes
-  qxsim stop >/dev/null 2>&1 || stopped=
+  if [[ -n $serving ]]; then
+    kill -TERM "$serving" 2>/dev/null && kill -CONT "$serving" 2>/dev/null
+    while :; do
+      read -r -t 5 -u "$serve_told" _ && continue
+      (($? > 128)) && kill -KILL "$serving" && stopped=
+      break
+    done
+  fi
+  [[ -S $QX_LINE ]] && ! qxsim stop >/dev/null 2>&1 && stopped=
   shopt -s globstar
   for socket in "$WORK"/**; do
     [[ -S $socket ]] && ! qxsim stop --socket "$socket" >/dev/null 2>&1 && stopped=
@@ -74,13 +84,19 @@ unset QX_TEST_PACE
 
 options=()
 [[ -f $case_dir/options ]] && read -r -a options <"$case_dir/options"
-if ! start_simulator "${options[@]}"; then
-  echo "cannot start qxsim ${options[*]}"
+# The case's own QX, qxsim serve at the simulator's priority, with its messages on a pipe: the
+# first says it listens, or why it cannot.
+exec {serve_told}< <(exec "${simulator_priority[@]}" qxsim serve "${options[@]}" 2>&1 >/dev/null)
+serving=$!
+if ! read -r -u "$serve_told" told || [[ $told != *"(Ctrl-C or qxsim stop ends it)" ]]; then
+  echo "cannot start qxsim serve ${options[*]}: $told"
   exit 1
 fi
+echo "$told"
 
 cd "$WORK" || exit 1
-if [[ -f $case_dir/setup ]] && ! bash -e "$case_dir/setup" >"$results/setup.out" 2>&1; then
+if [[ -f $case_dir/setup ]] && ! bash -e "$case_dir/setup" >"$results/setup.out" 2>&1 \
+  {serve_told}<&-; then
   echo "setup failed:"
   cat "$results/setup.out"
   exit 1
@@ -90,11 +106,13 @@ limit=30
 [[ -f $case_dir/timeout ]] && limit=$(<"$case_dir/timeout")
 input=/dev/null
 [[ -f $case_dir/stdin ]] && input=$case_dir/stdin
+# The case has none of the runner's own descriptors.
 if [[ -f $case_dir/script ]]; then
-  timeout -k 5 "$limit" "$case_dir/script" <"$input" >"$results/stdout" 2>"$results/stderr"
+  timeout -k 5 "$limit" "$case_dir/script" <"$input" >"$results/stdout" 2>"$results/stderr" \
+    {serve_told}<&-
 else
   timeout -k 5 "$limit" bash -c "$(<"$case_dir/cmd")" <"$input" >"$results/stdout" \
-    2>"$results/stderr"
+    2>"$results/stderr" {serve_told}<&-
 fi
 code=$?
 [[ $code -eq 124 ]] && echo "--- timed out after ${limit}s"
