@@ -118,15 +118,16 @@ TEST_F(Paced, BytesSentWhileItWasStoppedArriveInTimeAtFiftyTimesThePace) {
   stopped_bytes_arrive_in_time(50);
 }
 
+// The idle connection is the only one: no other has to ask within the limit.
 TEST_F(Paced, TheLimitOfAConnectionThatAsksNothingStaysReal) {
-  setenv(wire::kRequestLimit.variable, "150", 1);
+  setenv(wire::kRequestLimit.variable, "50", 1);
   bool started = at_pace(50, [&] { return start(); });
   unsetenv(wire::kRequestLimit.variable);
   ASSERT_TRUE(started);
   auto connected = std::chrono::steady_clock::now();
   Client idle(socket_);
-  EXPECT_EQ(idle.answer(), refused("no request came within 150 ms"));
-  EXPECT_GE(std::chrono::steady_clock::now() - connected, 150ms);
+  EXPECT_EQ(idle.answer(), refused("no request came within 50 ms"));
+  EXPECT_GE(std::chrono::steady_clock::now() - connected, 50ms);
 }
 
 }  // namespace
