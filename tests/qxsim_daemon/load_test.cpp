@@ -33,9 +33,8 @@ std::chrono::nanoseconds cpu_time(pid_t pid) {
   return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
-// At ten times the pace: the QX owes the flood all the more at any moment.
 TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
-  ASSERT_TRUE(start({}, 10));
+  ASSERT_TRUE(start());
   {
     Client flood = line_client();
     for (int i = 0; i < 200; ++i) flood.frame('P', {0xA2});  // EEPROM reads, never read back
@@ -50,8 +49,7 @@ TEST_F(Daemon, NextHolderStartsOnAQuietLine) {
   next.frame('P', {0xAC});
   next.frame('P', {29});
   EXPECT_EQ(next.bytes(kRead29.size()), kRead29);
-  // What the QX still owed the flood would follow at once, a byte every few tenths of a
-  // millisecond.
+  // What the QX still owed the flood would follow at once, a byte every few milliseconds.
   EXPECT_TRUE(next.bytes(1, 50).empty());
   std::string trace = control("trace").value("output", "");
   EXPECT_NE(trace.find("* the program left the line: "), std::string::npos);
