@@ -13,7 +13,7 @@ TEST(TraceLines, KeepTheirNumbersWhileTheOldestAreLetGo) {
   Bench bench;
   // Each byte the keyboard does not know is two lines: the byte and its FE. A few bytes more than
   // the limit holds lines of.
-  for (std::size_t i = 0; i < Trace::kLimit / 2 + 10; ++i) bench.send_paced({0x00}, 2ms);
+  bench.send_paced(std::vector<uint8_t>(Trace::kLimit / 2 + 10, 0x00), 2ms);
   EXPECT_GT(bench.qx.trace().next(), Trace::kLimit);
   EXPECT_GT(bench.qx.trace().oldest(), 0u);
   EXPECT_EQ(bench.qx.trace().next() - bench.qx.trace().oldest(), bench.qx.trace().lines().size());
