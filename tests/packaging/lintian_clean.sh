@@ -42,7 +42,9 @@ if cpack -G DEB -D CPACK_CMAKE_GENERATOR=Ninja --config "$1/CPackConfig.cmake" -
   >"$out/cpack.log" 2>&1; then
   debs=("$out"/*.deb)
   if [[ -f ${debs[0]} ]]; then
-    for fd in "${feeds[@]}"; do printf '%s\n' "${debs[@]}" >&"$fd"; done
+    # In a subshell each: a run that has already failed (its reason in its file) has closed its
+    # end, and the write's SIGPIPE ends only that subshell.
+    for fd in "${feeds[@]}"; do (printf '%s\n' "${debs[@]}" >&"$fd") 2>/dev/null; done
   fi
 else
   cpack_failed=1
