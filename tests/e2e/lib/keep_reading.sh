@@ -40,9 +40,8 @@ keep_reading() {
 }
 
 # reading READS COMMAND...: runs COMMAND (an `inbits -w 5`) in the background as $program and keeps
-# it reading (keep_reading READS). At a pace above the true one its pause between two reads is short
-# enough that a loaded machine can hold the stop past it: such a run is let go to end by itself, and
-# another started on the QX reset, three runs in all at most.
+# it reading (keep_reading READS). A run whose stop a loaded machine held past its pause between two
+# reads is let go to end by itself, and another started on the QX reset, three runs in all at most.
 reading() {
   local reads=$1 run failed
   shift
