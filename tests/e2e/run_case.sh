@@ -7,8 +7,11 @@ if [[ $# -ne 2 || ! -d $1 || ! -d $2 ]]; then
   echo "usage: run_case.sh CASE_FOLDER BIN_FOLDER" >&2
   exit 2
 fi
-case_dir=$(cd "$1" && pwd)
-bin_dir=$(cd "$2" && pwd)
+# The folders' full names, found by the shell itself (no subshell): cd there and back.
+unset CDPATH
+start=$PWD
+absolute() { cd "$1" && printf -v "$2" '%s' "$PWD" && cd "$start"; }  # FOLDER VARIABLE
+absolute "$1" case_dir && absolute "$2" bin_dir || exit 2
 
 # A fresh private folder, mode 0700, for the socket, drive C and the run: made with its three
 # folders by one mkdir, which fails on a path that is there already (then another name is tried).
@@ -29,7 +32,8 @@ export WORK="$private/work"
 # simulator.sh (more QXs).
 here=${BASH_SOURCE[0]%/*}
 [[ $here == "${BASH_SOURCE[0]}" ]] && here=.
-export E2E_LIB="$(cd "$here" && pwd)/lib"
+absolute "$here" here || exit 2
+export E2E_LIB=$here/lib
 source "$E2E_LIB/simulator.sh"
 
 # Every simulator of the case goes with it: its own, and those it started anywhere in $WORK (rounds
@@ -80,7 +84,8 @@ mismatch() {  # what, expected file, actual file
 # The simulated QX and the programs' PC run at the pace the case gives, else at the true pace
 # whatever the caller's environment says: a case checks the true timing unless it says otherwise.
 unset QX_TEST_PACE
-[[ -f $case_dir/pace ]] && export QX_TEST_PACE=$(<"$case_dir/pace")
+# (The one-line files are read by read, which starts no subshell.)
+[[ -f $case_dir/pace ]] && { read -r QX_TEST_PACE <"$case_dir/pace"; export QX_TEST_PACE; }
 
 options=()
 [[ -f $case_dir/options ]] && read -r -a options <"$case_dir/options"
@@ -103,7 +108,7 @@ if [[ -f $case_dir/setup ]] && ! bash -e "$case_dir/setup" >"$results/setup.out"
 fi
 
 limit=30
-[[ -f $case_dir/timeout ]] && limit=$(<"$case_dir/timeout")
+[[ -f $case_dir/timeout ]] && read -r limit <"$case_dir/timeout"
 input=/dev/null
 [[ -f $case_dir/stdin ]] && input=$case_dir/stdin
 # The case has none of the runner's own descriptors.
@@ -124,7 +129,7 @@ if [[ $code -eq 77 ]]; then
 fi
 
 expected_code=0
-[[ -f $case_dir/exit ]] && expected_code=$(<"$case_dir/exit")
+[[ -f $case_dir/exit ]] && read -r expected_code <"$case_dir/exit"
 if [[ $code -ne $expected_code ]]; then
   echo "--- exit code $code, expected $expected_code"
   failed=1
