@@ -6,6 +6,9 @@
 #                          then @@END NAME rc=N
 #   bind PORT DRIVER       hands the serio port to DRIVER; prints @@NODE and serio_raw's node
 #                          (none for another driver)
+#   spawn NAME COMMAND...  starts COMMAND in the background, with no terminal, and goes on
+#   collect NAME           waits for the command spawned as NAME to end, then prints @@BEGIN NAME,
+#                          its output and @@END NAME rc=N
 /bin/busybox --install -s /bin
 . /guest-wait.sh
 export PATH=/qx:/bin
@@ -35,10 +38,25 @@ run() {
   name=$1
   shift
   echo "@@BEGIN $name"
-  # It runs as the process that wrote /tmp/running, for the host's questions below.
-  sh -c 'echo $$ >/tmp/running && exec "$@"' run "$@"
+  # It runs as the process that wrote /tmp/running, for the host's questions below, on the first
+  # processor, which takes the devices' interrupts (guest.py).
+  taskset 1 sh -c 'echo $$ >/tmp/running && exec "$@"' run "$@"
   rc=$?
   printf '\n@@END %s rc=%s\n' "$name" "$rc"
+}
+
+spawn() {
+  name=$1
+  shift
+  "$@" </dev/null >"/tmp/spawned.$name" 2>&1 &
+  eval "spawned_$name=\$!"
+}
+collect() {
+  eval "wait \$spawned_$1"
+  rc=$?
+  echo "@@BEGIN $1"
+  cat "/tmp/spawned.$1"
+  printf '\n@@END %s rc=%s\n' "$1" "$rc"
 }
 
 # Before it presses a key, the host asks on the second serial port; the answer comes once the
@@ -55,7 +73,7 @@ echo "@@INFO kernel $(uname -r); $(cat /sys/bus/serio/devices/serio0/description
 echo "@@READY"
 while IFS= read -r line; do
   case "$line" in
-    run\ * | bind\ *) eval "$line" ;;
+    run\ * | bind\ * | spawn\ * | collect\ *) eval "$line" ;;
     poweroff) break ;;
   esac
 done

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Boots the kernel tests' guest in QEMU (TCG) and runs one group of cases in it.
 
-  guest.py WORK translated   QEMU's PS/2 keyboard on the 8042 port, handed to serio_raw; then the
-                             programs and qxctl on the QX model behind a userio port (qxsim serve
-                             --userio)
+  guest.py WORK translated   QEMU's PS/2 keyboard on the 8042 port, handed to serio_raw; beside
+                             it, the programs and qxctl on the QX model behind a userio port
+                             (qxsim serve --userio)
   guest.py WORK direct       the same keyboard with the controller in its direct mode
-                             (i8042.direct=1); then the userio port and the line at the QX's pace,
-                             and the QX behind a translating userio port
+                             (i8042.direct=1); beside it, the userio port and the line at the QX's
+                             pace, and the QX behind a translating userio port
 
 The serial console is the guest's shell and the programs' terminal; keys on QEMU's keyboard are
 pressed through its monitor, and QEMU's trace shows every byte on the keyboard line and the
@@ -29,9 +29,14 @@ VERDICT_0 = "Your computer does not require an ACK from the keyboard."
 # Quiet, and without what TCG is slow at and no case needs: the crypto self-tests and the check of
 # the kernel's page protections. No address randomisation: TCG keeps the code it translated under
 # the address it ran at, so with every run of a program and its libraries at the same addresses the
-# translations of the first serve every later one (qxsim starts again in 0.02 s, not 0.13).
+# translations of the first serve every later one (qxsim starts again in 0.02 s, not 0.13). The
+# devices' interrupts go to the first processor, where the commands on the console run (the
+# guest's /init): QEMU's keyboard answers a byte within its handling of it, and so the interrupt
+# comes, and the answer is read, before the program that wrote the byte goes on, as with one
+# processor. Taken on the other, the answer may come only after the program, given up on it at a
+# fast pace, has written its next byte, which drops it.
 APPEND = ("console=ttyS0 loglevel=1 panic=-1 cryptomgr.notests initcall_blacklist=crypto_kdf108_init "
-          "rodata=off norandmaps")
+          "rodata=off norandmaps irqaffinity=0")
 
 
 class Guest:
@@ -50,11 +55,15 @@ class Guest:
         # The board's own devices only, the 8042 among them. The BIOS sets the 8042 to translate
         # (qboot, which starts a kernel sooner, leaves it in direct mode). The memory holds the
         # initramfs twice over, packed and unpacked, with room to spare (the sanitizers' builds
-        # make it some 80 MB), and no more: a larger one takes longer to set up.
+        # make it some 80 MB), and no more: a larger one takes longer to set up. Three processors,
+        # each a thread of QEMU's, for the cases side by side, whose time is mostly the guest's
+        # processor: the first for the console's cases and the devices' interrupts, one for each
+        # round of the userio cases beside them (userio-cases.sh). Each one more costs the boot
+        # about a tenth of a second.
         initrd = os.path.join(work, "initrd")
         memory = 256 + 3 * (os.path.getsize(initrd) >> 20)
         command = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-m", str(memory),
-                   "-smp", "1", "-nodefaults", "-nographic", "-no-reboot", "-nic", "none",
+                   "-smp", "3", "-nodefaults", "-nographic", "-no-reboot", "-nic", "none",
                    "-kernel", os.path.join(work, "kernel"), "-initrd", initrd,
                    "-append", append, "-serial", "stdio",
                    "-chardev", f"socket,id=keywaits,path={keywaits}", "-serial", "chardev:keywaits",
@@ -160,10 +169,22 @@ class Cases:
         """Runs `command` in the guest; `answers` are (prompt, key): once the prompt is shown, the
         key (or the one a function of the guest gives then) is pressed on QEMU's keyboard. Gives
         (problems, output)."""
+        self.guest.type(f"\nrun {name} {command}\n")
+        return self.outcome(name, command, answers, rc, shows, 30, timeout)
+
+    def spawn(self, name, command):
+        """Starts `command` in the guest in the background, with no terminal."""
+        self.guest.type(f"\nspawn {name} {command}\n")
+
+    def collect(self, name, timeout):
+        """Waits for the command spawned as `name` to end. Gives (problems, output)."""
+        self.guest.type(f"\ncollect {name}\n")
+        return self.outcome(name, name, (), 0, (), timeout, timeout)
+
+    def outcome(self, name, command, answers, rc, shows, begin_timeout, timeout):
         g = self.guest
-        g.type(f"\nrun {name} {command}\n")
         problems = []
-        if not g.expect(rf"@@BEGIN {re.escape(name)}\n", 30):
+        if not g.expect(rf"@@BEGIN {re.escape(name)}\n", begin_timeout):
             return [f"the guest did not start {command}"], ""
         start = g.seen
         for prompt, key in answers:
@@ -236,26 +257,29 @@ def i8042(cases, mode):
                "(i8042 KBD port) in translated mode (id/type 06)"])
     cases.report("a mode variable that the kernel contradicts is warned about", problems)
 
-    # serio_raw numbers its nodes anew at every bind.
+    # serio_raw numbers its nodes anew at every bind. The list names the nodes of the userio sets'
+    # ports too, which come and go beside this case.
     cases.bind("serio0", "atkbd")
     moved = cases.bind("serio0", "serio_raw")
-    problems, _ = cases.run(
-        "old-node", f"env QX_LINE={node} mempoke 29 50", rc=69,
-        shows=[f"serio_raw's nodes are {moved} on serio0 (i8042 KBD port)"])
+    problems, output = cases.run("old-node", f"env QX_LINE={node} mempoke 29 50", rc=69)
+    other = r"\S+ on serio\d+(?: \([^)]*\))?"
+    if not re.search(rf"serio_raw's nodes are (?:{other}, )*{re.escape(moved)} on serio0 "
+                     rf"\(i8042 KBD port\)(?:, {other})*: ", output):
+        problems.append(f"{moved} is not named with its port, serio0 (i8042 KBD port), in: {output}")
     if moved == node:
         problems.append(f"the node did not move from {node}")
     cases.report("a node that moved is named with its port", problems)
 
 
-# Each guest also runs sets of the userio cases, so that the two take about as long. The two modes
-# of the 8042 need a boot each; the userio cases need neither, and a third boot would cost more
-# than they do.
+# Each guest also runs sets of the userio cases, in the background from the start, while the 8042
+# cases run on the console. The two modes of the 8042 need a boot each; the userio cases need
+# neither, and a third boot would cost more than they do.
 USERIO_SETS = {"translated": ("programs",), "direct": ("port", "translating")}
 
 
 def userio(cases, cases_set):
     start = cases.guest.seen
-    problems, _ = cases.run(f"userio-{cases_set}", f"sh /userio-cases.sh {cases_set}", timeout=400)
+    problems, _ = cases.collect(f"userio_{cases_set}", timeout=400)
     output = cases.guest.out[start:]
     for info in re.findall(r"^@@INFO (.*)$", output, re.M):
         print(info)
@@ -285,6 +309,8 @@ def main():
             print(f"{mode}: the guest did not boot within 180 s; see {guest.log.name}")
             return 1
         print(f"{mode}: booted in {time.time() - started:.0f} s", flush=True)
+        for cases_set in USERIO_SETS[mode]:
+            cases.spawn(f"userio_{cases_set}", f"sh /userio-cases.sh {cases_set}")
         i8042(cases, mode)
         for cases_set in USERIO_SETS[mode]:
             userio(cases, cases_set)

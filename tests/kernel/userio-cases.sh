@@ -3,14 +3,15 @@
 # serve --userio), and the six programs, unchanged, and qxctl on serio_raw's node through the real
 # driver. Programs get no terminal (standard input /dev/null): their keys come through the QX,
 # typed with qxsim. Each case prints "@@CHECK NAME: ok", or what differed. The cases come in three
-# sets, shared out between the guests so that they take about as long:
+# sets, shared out between the guests:
 #   port         the port and the line at the QX's true pace: what the QX takes and when
 #   programs     the programs and qxctl on the port, with the QX at a faster pace (their checks do
 #                not rest on its timing)
 #   translating  a translating port (type 06)
+# A set's cases run in rounds side by side, each round on a QX of its own; the sets of a guest run
+# side by side too.
 export PATH=/qx:/bin
 . /guest-wait.sh
-W=$(mktemp -d /tmp/userio.XXXXXX)
 
 report() { # NAME PROBLEM (empty: ok)
   if [ -z "$2" ]; then echo "@@CHECK $1: ok"; else echo "@@CHECK $1: $2"; fi
@@ -19,14 +20,24 @@ same() { [ "$1" = "$2" ] || echo "got '$1', wanted '$2'; "; }
 shows() { grep -qF -- "$2" "$1" || echo "no '$2' in: $(tr '\n' '|' <"$1"); "; }
 
 # serve PACE [--translated]: the QX behind a new userio port, PACE times as fast as the real one;
-# NODE is serio_raw's node on it.
-serve() {
-  pace=$1
-  shift
+# NODE is serio_raw's node on it. The keyboard driver's probe of a new port, which the QX drops, is
+# the port set's to check (serve_probed): for the others the driver leaves the new port alone
+# (bind mode manual), and no one waits half a second for the answers that the probe never gets.
+serve() { serve_in_bind_mode manual "$@"; }
+serve_probed() { serve_in_bind_mode auto "$@"; }
+# The driver's bind mode is one for all new ports: the rounds side by side take turns at setting
+# it, each until its port has its driver.
+serve_in_bind_mode() {
+  mode=$1 pace=$2
+  shift 2
+  while_running $$ mkdir /tmp/bind-mode 2>/dev/null
+  echo -n $mode >/sys/bus/serio/drivers/atkbd/bind_mode
   : >$W/node
   QX_TEST_PACE=$pace qxsim serve --userio "$@" >$W/node 2>$W/serve.log &
   QX=$!
   while_running $QX [ -s $W/node ]
+  echo -n auto >/sys/bus/serio/drivers/atkbd/bind_mode
+  rmdir /tmp/bind-mode
   NODE=$(cat $W/node)
   export QX_LINE=$NODE
 }
@@ -44,10 +55,12 @@ start() {
 answer() {
   prompt=$1
   shift
-  while_running $PID shown "$prompt"
-  while_running $PID waiting_for_key $PID
+  while_running $PID asked "$prompt"
   qxsim type "$("$@")"
 }
+# asked PROMPT: the program waits for a key, and did so after it showed the prompt (it may still
+# wait for the key typed before). The cheap look comes first.
+asked() { waiting_for_key $PID && shown "$1" && waiting_for_key $PID; }
 # shown TEXT: the program has printed TEXT. Read by the shell itself: a grep at each look would
 # take the guest's processor from the program.
 shown() {
@@ -69,7 +82,7 @@ end_serve() {
 }
 
 port_cases() {
-  serve 1
+  serve_probed 1
   report "serve --userio binds serio_raw and prints its node" "$(
     case "$NODE" in /dev/serio_raw*) ;; *) echo "node '$NODE': $(cat $W/serve.log)" ;; esac
     [ -e "$NODE" ] || echo "no $NODE; "
@@ -132,13 +145,8 @@ port_cases() {
     [ ! -e "$NODE" ] || echo "$NODE is still there")"
 }
 
-programs_cases() {
-  # The keyboard driver's probe of a new port, which the QX drops, is the port set's to check: here
-  # the driver leaves the new port alone (bind mode manual), and no one waits half a second for
-  # the answers that the probe never gets.
-  echo -n manual >/sys/bus/serio/drivers/atkbd/bind_mode
+memview_levelset() {
   serve 5
-  echo -n auto >/sys/bus/serio/drivers/atkbd/bind_mode
   # What the port cases leave there.
   qxsim poke 29 40
   start memview memview
@@ -157,7 +165,11 @@ programs_cases() {
   report "levelset 2" "$(
     same $rc 0
     same "$(qxsim status | grep AUX | tr '\n' ' ')" "AUX1: low AUX2: high impedance ")"
+  end_serve
+}
 
+inbits_qxctl_codeshow() {
+  serve 5
   start inbits-off inbits 5
   finish
   off=$?
@@ -231,6 +243,35 @@ translating_cases() {
   end_serve
 }
 
-"$1_cases"
+# side_by_side PROCESSOR ROUND...: runs each round (a function) at once, each in a shell of its own
+# with a QX, a folder and a drive C of its own, on the processor named before it; then their
+# reports, in the order given. A round's programs and its QX keep to one processor, as with one
+# processor for all: on two, the host might hold one back while the other goes on, and the PC's
+# bytes would overrun the QX, or the QX's answer come after the PC gave up on it, far more often
+# than the QX's own pace makes them.
+side_by_side() {
+  rounds=$(mktemp -d /tmp/rounds.XXXXXX)
+  names=
+  while [ $# -gt 0 ]; do
+    (
+      W=$(mktemp -d /tmp/userio.XXXXXX)
+      export QX_DRIVE_C=$W
+      read -r shell _ </proc/self/stat # this shell's own number ($$ is the script's)
+      taskset -p $((1 << $1)) $shell >/dev/null
+      "$2"
+      sed 's/^/@@INFO /' $W/serve.log
+    ) >$rounds/$2 2>&1 &
+    names="$names $2"
+    shift 2
+  done
+  wait
+  for round in $names; do cat $rounds/$round; done
+}
+
+# The first processor takes the devices' interrupts and runs the commands on the console too.
+case $1 in
+  port) side_by_side 1 port_cases ;;
+  programs) side_by_side 1 memview_levelset 2 inbits_qxctl_codeshow ;;
+  translating) side_by_side 2 translating_cases ;;
+esac
 report "userio's buffer never overflowed in the $1 set" "$(dmesg | grep -i "keeping up")"
-sed 's/^/@@INFO /' $W/serve.log
