@@ -35,6 +35,10 @@ serve_in_bind_mode() {
   : >$W/node
   QX_TEST_PACE=$pace qxsim serve --userio "$@" >$W/node 2>$W/serve.log &
   QX=$!
+  # The QX is a device of its own, which the PC's load never holds up: its simulator runs ahead of
+  # the programs on its processor, so that when the host lets a processor go on that it held back,
+  # the QX's answer, due by then, comes before the program's time limit is looked at.
+  renice -n -5 -p $QX >/dev/null
   while_running $QX [ -s $W/node ]
   echo -n auto >/sys/bus/serio/drivers/atkbd/bind_mode
   rmdir /tmp/bind-mode
