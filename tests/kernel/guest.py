@@ -24,6 +24,7 @@ import time
 
 KEYS = {" ": "spc", "\x1b": "esc"}
 VERDICT_0 = "Your computer does not require an ACK from the keyboard."
+QBOOT = "/usr/share/qemu/qboot.rom"
 
 
 # Quiet, and without what TCG is slow at and no case needs: the crypto self-tests and the check of
@@ -52,8 +53,9 @@ class Guest:
         listener.bind(keywaits)
         listener.listen(1)
         append = APPEND + (" i8042.direct=1" if mode == "direct" else "")
-        # The board's own devices only, the 8042 among them. The BIOS sets the 8042 to translate
-        # (qboot, which starts a kernel sooner, leaves it in direct mode). The memory holds the
+        # The board's own devices only, the 8042 among them. The BIOS sets the 8042 to translate;
+        # qboot, which starts a kernel a few tenths of a second sooner, leaves it in direct mode,
+        # which the direct guest's kernel sets anyway (QEMU's package has it). The memory holds the
         # initramfs twice over, packed and unpacked, with room to spare (the sanitizers' builds
         # make it some 80 MB), and no more: a larger one takes longer to set up. Three processors,
         # each a thread of QEMU's, for the cases side by side, whose time is mostly the guest's
@@ -64,6 +66,7 @@ class Guest:
         memory = 256 + 3 * (os.path.getsize(initrd) >> 20)
         command = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-m", str(memory),
                    "-smp", "3", "-nodefaults", "-nographic", "-no-reboot", "-nic", "none",
+                   *(["-bios", QBOOT] if mode == "direct" and os.path.exists(QBOOT) else []),
                    "-kernel", os.path.join(work, "kernel"), "-initrd", initrd,
                    "-append", append, "-serial", "stdio",
                    "-chardev", f"socket,id=keywaits,path={keywaits}", "-serial", "chardev:keywaits",
