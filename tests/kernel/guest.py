@@ -27,8 +27,11 @@ VERDICT_0 = "Your computer does not require an ACK from the keyboard."
 QBOOT = "/usr/share/qemu/qboot.rom"
 
 
-# Quiet, and without what TCG is slow at and no case needs: the crypto self-tests and the check of
-# the kernel's page protections. No address randomisation: TCG keeps the code it translated under
+# Quiet, and without what TCG is slow at and no case needs: the crypto self-tests, the check of the
+# kernel's page protections, and the start of subsystems that no case uses (IPv6, TCP's congestion
+# control, the block tracer, the slab caches' sysfs, POSIX message queues, KSM, userfaultfd, disk
+# quotas, and the kernel's certificates, without which serio_raw loads unverified, as userio does):
+# a third of a second of each boot. No address randomisation: TCG keeps the code it translated under
 # the address it ran at, so with every run of a program and its libraries at the same addresses the
 # translations of the first serve every later one (qxsim starts again in 0.02 s, not 0.13). The
 # devices' interrupts go to the first processor, where the commands on the console run (the
@@ -36,8 +39,10 @@ QBOOT = "/usr/share/qemu/qboot.rom"
 # comes, and the answer is read, before the program that wrote the byte goes on, as with one
 # processor. Taken on the other, the answer may come only after the program, given up on it at a
 # fast pace, has written its next byte, which drops it.
-APPEND = ("console=ttyS0 loglevel=1 panic=-1 cryptomgr.notests initcall_blacklist=crypto_kdf108_init "
-          "rodata=off norandmaps irqaffinity=0")
+APPEND = ("console=ttyS0 loglevel=1 panic=-1 cryptomgr.notests rodata=off norandmaps irqaffinity=0 "
+          "initcall_blacklist=crypto_kdf108_init,inet6_init,cubictcp_register,init_blk_tracer,"
+          "slab_sysfs_init,init_mqueue_fs,ksm_init,userfaultfd_init,dquot_init,"
+          "load_system_certificate_list")
 
 
 class Guest:
