@@ -7,6 +7,9 @@
 set -u
 bin_dir=$1
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../lib/wait.sh"
+wait_limit=5  # for a killed process to be gone
+all_ended() { local pid; for pid; do has_ended "$pid" || return 1; done; }  # PID...
 scratch=$(mktemp -d)
 left=()
 cleanup() {
@@ -68,9 +71,13 @@ for round in passes:0 fails:1; do
     echo "${round%:*}: the case stopped ${#pids[@]} simulators, not $expected"
     status=1
   fi
-  for pid in "${pids[@]}"; do
-    state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)
-    [[ -z $state || $state == Z ]] || { echo "${round%:*}: simulator $pid outlived the case"; status=1; }
-  done
+  # One the runner killed may take a moment to be gone (a sanitizer build's, say); one left
+  # stopped never is.
+  if ! wait_for all_ended "${pids[@]}" >/dev/null; then
+    for pid in "${pids[@]}"; do
+      has_ended "$pid" || echo "${round%:*}: simulator $pid outlived the case"
+    done
+    status=1
+  fi
 done
 exit "$status"
