@@ -28,9 +28,17 @@ fi
 work=$(<"$scratch/work")
 # Any process still running with a socket of the case's folder on its command line.
 # (The folder is read from a file, so that grep's own command line does not hold it.)
+# One that was told to stop may take a moment to be gone (a sanitizer build's checks its memory as
+# it ends); one that was not never is.
 printf '%s/\n' "$work" >"$scratch/pattern"
-mapfile -t left < <(grep -lsaFf "$scratch/pattern" /proc/[0-9]*/cmdline)
-if ((${#left[@]})); then
+source "$here/../lib/wait.sh"
+wait_limit=5
+none_left() { ! grep -qsaFf "$scratch/pattern" /proc/[0-9]*/cmdline; }
+if ! wait_for none_left >/dev/null; then
+  mapfile -t left < <(grep -lsaFf "$scratch/pattern" /proc/[0-9]*/cmdline)
   echo "simulators left running after the case:" "${left[@]}"
+  # They go with the test.
+  left=("${left[@]#/proc/}")
+  kill "${left[@]%/cmdline}" 2>/dev/null
   exit 1
 fi
