@@ -281,7 +281,9 @@ def i8042(cases, mode):
 
 # Each guest also runs sets of the userio cases, in the background from the start, while the 8042
 # cases run on the console. The two modes of the 8042 need a boot each; the userio cases need
-# neither, and a third boot would cost more than they do.
+# neither, and a third boot would cost more than they do. The port set, whose new port the keyboard
+# driver probes for half a second, starts last: the kernel takes new ports one at a time, and the
+# others' would wait behind it.
 USERIO_SETS = {"translated": ("programs",), "direct": ("port", "translating")}
 
 
@@ -317,7 +319,7 @@ def main():
             print(f"{mode}: the guest did not boot within 180 s; see {guest.log.name}")
             return 1
         print(f"{mode}: booted in {time.time() - started:.0f} s", flush=True)
-        for cases_set in USERIO_SETS[mode]:
+        for cases_set in reversed(USERIO_SETS[mode]):
             cases.spawn(f"userio_{cases_set}", f"sh /userio-cases.sh {cases_set}")
         i8042(cases, mode)
         for cases_set in USERIO_SETS[mode]:
