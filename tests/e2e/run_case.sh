@@ -18,7 +18,8 @@ absolute "$1" case_dir && absolute "$2" bin_dir || exit 2
 made=
 for _ in 1 2 3; do
   private=${TMPDIR:-/tmp}/qx-e2e.$SRANDOM$SRANDOM
-  mkdir -m 0700 "$private" "$private/results" "$private/drive_c" "$private/work" && made=yes && break
+  mkdir -m 0700 "$private" "$private/results" "$private/drive_c" "$private/work" && made=yes &&
+    break
 done
 [[ -n $made ]] || exit 1
 results=$private/results
