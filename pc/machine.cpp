@@ -73,6 +73,10 @@ TimeOfDay Machine::read_clock() {
   if (now.hundredths != last_hundredth_) {
     last_hundredth_ = now.hundredths;
     activity();
+    // What the line brought while the program was not running came before this moment, and on the
+    // PC the keyboard's interrupt would have put it in the buffer as it came: a program the system
+    // held up past a time limit finds there the reply that came within it.
+    take_in(Micros{0});
   }
   return now;
 }
@@ -90,6 +94,10 @@ void Machine::pump(Micros bound) {
   // those polls cost nothing. From then on each poll waits, up to the bound, for the line or the
   // user's keys, and ends as soon as one of them brings something.
   if (bound <= Micros{0} || ++idle_polls_ <= kFreePolls) return;
+  take_in(bound);
+}
+
+void Machine::take_in(Micros bound) {
   int fds[3];
   std::size_t watched = 0;
   if (line_.fd() >= 0) fds[watched++] = line_.fd();

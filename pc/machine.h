@@ -56,6 +56,9 @@ class Machine {
   void pump(Micros bound = kPollBound);
 
  private:
+  // Waits at most `bound` (0: not at all) for the line or the user's keys, and takes in what they
+  // have brought.
+  void take_in(Micros bound);
   void from_line(uint8_t byte);
   void activity() { idle_polls_ = 0; }
   // How long a poll of the keyboard buffer, the ACK flag or the clock waits at most: to the first

@@ -94,6 +94,17 @@ TEST_F(MachineTest, ReadingTheClockWaitsNoLongerThanToTheNextHundredth) {
   EXPECT_EQ(clock.now(), 1s + 10ms);
 }
 
+// A program the system held up (its clock moved on with no poll of its) sees the time pass its
+// limit only with what the line brought meanwhile already in the buffer: the reply came in time.
+TEST_F(MachineTest, WhatCameWhileTheProgramWasHeldUpIsInTheBufferWhenItSeesTheTime) {
+  machine.read_clock();
+  line.arriving = {0x1C, 0xF0, 0x1C};
+  clock.advance(500ms);
+  EXPECT_EQ(machine.read_clock().seconds, 0);
+  EXPECT_TRUE(machine.kbhit());
+  EXPECT_EQ(machine.getch(), 'a');
+}
+
 // A clock that notes the bound of every wait; the line brings a key at the second.
 class NotingClock final : public pc::Clock {
  public:
