@@ -316,7 +316,9 @@ def main():
     cases = Cases(guest)
     try:
         if not guest.expect(r"@@READY\n", 180):
-            print(f"{mode}: the guest did not boot within 180 s; see {guest.log.name}")
+            # The log's end is shown here too: a later run writes over the log.
+            tail = "\n".join(guest.out.splitlines()[-20:])
+            print(f"{mode}: the guest did not boot within 180 s; see {guest.log.name}, which ends:\n{tail}")
             return 1
         print(f"{mode}: booted in {time.time() - started:.0f} s", flush=True)
         for cases_set in reversed(USERIO_SETS[mode]):
